@@ -44,7 +44,7 @@ public:
     /// Saves and closes the current store and starts an empty one that is never written to disk.
     /// Tests get one after every static reset.
     static void OpenInMemory();
-    /// Saves and closes the current store; the next use opens the default store again.
+    /// Saves and closes the current store; the next use opens the default store (in memory after a static reset).
     static void Close();
     /// The file of the open store; empty when in memory or closed.
     static std::filesystem::path Path();

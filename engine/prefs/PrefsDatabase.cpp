@@ -65,9 +65,9 @@ PrefsDatabase::Opened PrefsDatabase::Open(const std::string& file, PrefsMap& val
     std::unique_ptr<PrefsDatabase> self(new PrefsDatabase);
     const bool memory = file == ":memory:";
     Opened out;
-    auto fail = [&](int rc, std::string reason = {}) {
+    auto fail = [&](int rc) {
         out.status = IsCorruptCode(rc) ? Status::Corrupt : Status::Failed;
-        out.reason = reason.empty() ? std::string(self->db_ ? sqlite3_errmsg(self->db_) : sqlite3_errstr(rc)) : reason;
+        out.reason = self->db_ ? sqlite3_errmsg(self->db_) : sqlite3_errstr(rc);
         return std::move(out);
     };
 

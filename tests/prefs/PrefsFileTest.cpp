@@ -232,7 +232,10 @@ TEST_F(FileStore, RowsEditedByHandReadBackAndAreReplacedCleanly) {
     Prefs::SetInt("coins", 5);
     ASSERT_TRUE(Prefs::Save());
     Reopen();
-    EXPECT_EQ(Prefs::GetInt("coins"), 5) << "no second 'coins' row left to win on reopen";
+    EXPECT_EQ(Prefs::GetInt("coins"), 5);
+    Prefs::DeleteKey("coins");
+    Reopen();
+    EXPECT_FALSE(Prefs::HasKey("coins")) << "no second 'coins' row left to come back";
 }
 
 }  // namespace
