@@ -1,0 +1,15 @@
+#pragma once
+// All of the engine's mathematics in one include.
+#include "engine/core/math/AnimationCurve.h"
+#include "engine/core/math/Bounds.h"
+#include "engine/core/math/Color.h"
+#include "engine/core/math/Mathf.h"
+#include "engine/core/math/Matrix4x4.h"
+#include "engine/core/math/Plane.h"
+#include "engine/core/math/Quaternion.h"
+#include "engine/core/math/Random.h"
+#include "engine/core/math/Ray.h"
+#include "engine/core/math/Rect.h"
+#include "engine/core/math/Vector2.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/core/math/Vector4.h"
