@@ -12,7 +12,8 @@ float WrapDegrees360(double deg) {
     deg = std::fmod(deg, 360.0);
     if (deg < 0.0) deg += 360.0;
     float f = static_cast<float>(deg);
-    return f >= 360.0f ? 0.0f : f;  // a hair below zero rounds up to 360
+    // A hair below zero rounds up to 360; -0 reads as 0.
+    return (f >= 360.0f || f == 0.0f) ? 0.0f : f;
 }
 
 // Rotation matrix (row, column) to quaternion, choosing the best-conditioned branch.
@@ -82,7 +83,7 @@ Vector3 Quaternion::eulerAngles() const {
     double cosX = std::hypot(m10, m11);
     double ex = std::atan2(-m12, cosX);
     double ey, ez;
-    if (cosX > 1e-5) {
+    if (cosX > 1e-7) {
         ey = std::atan2(m02, m22);
         ez = std::atan2(m10, m11);
     } else {

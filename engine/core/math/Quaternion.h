@@ -1,7 +1,7 @@
 #pragma once
 // Unit quaternion rotations in the engine's left-handed space (X right, Y up, Z forward).
-// A positive angle about an axis turns clockwise when looking along the axis: +90 about up
-// turns forward into right. Euler angles are degrees applied Z, then X, then Y
+// A positive angle turns clockwise as seen from the tip of the axis looking back at the origin:
+// +90 about up turns forward into right. Euler angles are degrees applied Z, then X, then Y
 // (Euler(x, y, z) = AngleAxis(y, up) * AngleAxis(x, right) * AngleAxis(z, forward)).
 // `a * b` applies b first, then a. A default-constructed quaternion is the identity.
 // `==` is exact; use Approximately to compare rotations.
