@@ -41,6 +41,9 @@ public:
 
     void ContinueWithOnMainThread(std::function<void(const Future&)> fn) {
         if (!fn) return;
+        // Continuations are added on the main thread; hook the drain in now, since the result
+        // may be set from a thread that cannot.
+        MainThread::Start();
         bool done;
         {
             std::lock_guard l(s_->mutex);

@@ -45,13 +45,16 @@ State& S() {
     return s;
 }
 
+// The main thread is the one that starts the program.
+const bool g_state = (S(), true);
+
 }  // namespace
 
 bool MainThread::IsMainThread() { return std::this_thread::get_id() == S().mainThread; }
 
 void MainThread::Start() {
     auto& s = S();
-    if (s.registered || !IsMainThread()) return;
+    if (!IsMainThread() || s.registered) return;
     s.registered = true;
     eng::Runtime::AddSystem(&s.pump);
 }
