@@ -7,9 +7,7 @@
 
 namespace sdk {
 namespace {
-constexpr std::array kNames{"Available", "UnavailableDisabled", "UnavailableInvalid", "UnavailableMissing",
-                            "UnavailablePermission", "UnavailableUpdating", "UnavailableUpdaterequired",
-                            "UnavailableOther"};
+constexpr auto& kNames = eng::EnumNames<DependencyStatus>::names;
 struct State {
     bool created = false;
     int checks = 0;

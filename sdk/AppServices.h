@@ -1,6 +1,9 @@
 #pragma once
 // The app-services core (the Firebase app): dependency check-and-fix and the default app.
+#include <array>
 #include <string>
+
+#include "engine/core/FieldCodec.h"
 
 #include "sdk/Future.h"
 
@@ -18,6 +21,16 @@ enum class DependencyStatus {
 };
 
 const char* ToString(DependencyStatus s);
+
+}  // namespace sdk
+
+template <> struct eng::EnumNames<sdk::DependencyStatus> {
+    static constexpr std::array names{"Available", "UnavailableDisabled", "UnavailableInvalid", "UnavailableMissing",
+                                      "UnavailablePermission", "UnavailableUpdating", "UnavailableUpdaterequired",
+                                      "UnavailableOther"};
+};
+
+namespace sdk {
 
 class AppServices {
 public:

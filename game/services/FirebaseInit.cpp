@@ -10,7 +10,7 @@
 ENG_COMPONENT(FirebaseInit, eng::Behaviour);
 
 void FirebaseInit::Describe(eng::TypeBuilder<FirebaseInit>& t) {
-    t.Field("admob", &FirebaseInit::admob).Field("isFirebaseInitializing", &FirebaseInit::isFirebaseInitializing);
+    t.Field("dependencyStatus", &FirebaseInit::dependencyStatus).Field("admob", &FirebaseInit::admob).Field("isFirebaseInitializing", &FirebaseInit::isFirebaseInitializing);
     t.Method("IniciarFirebase", &FirebaseInit::IniciarFirebase);
 }
 
