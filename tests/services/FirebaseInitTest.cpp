@@ -58,6 +58,10 @@ TEST_F(FirebaseInitTest, SlowDependencyCheckShiftsTheWholeChain) {
     EXPECT_TRUE(banner->startupRequested);
     EXPECT_TRUE(sdk::RevenueBridge::Initialized());
     EXPECT_EQ(sdk::Attribution::Initializations(), 1);
+    // Remote configuration starts on the check's result, before attribution.
+    double storedAt = TimeOf("Remote Config: valores guardados");
+    EXPECT_GT(storedAt, 3);
+    EXPECT_LT(storedAt, TimeOf("Iniciando Singular"));
 }
 
 TEST_F(FirebaseInitTest, CredentialsNeverReachTheLog) {
