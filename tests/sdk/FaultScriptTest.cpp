@@ -1,0 +1,110 @@
+#include <fstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "EngineFixture.h"
+#include "sdk/Analytics.h"
+#include "sdk/Attribution.h"
+#include "sdk/FaultScript.h"
+#include "sdk/RevenueBridge.h"
+
+namespace {
+
+class FaultScriptTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        sdk::FaultScript::Clear();
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string path = fmt::format("{}sdk_{}", ::testing::TempDir(), name);
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+TEST_F(FaultScriptTest, SettingsFileScriptsCallsAndFacts) {
+    auto path = Write("script.json", R"({
+        "calls": {"consent.update": {"outcome": "failure", "error": "offline"},
+                  "remoteconfig.fetch": {"outcome": "slow", "delay": 3},
+                  "attribution.init": "never",
+                  "revenue.init": {"outcome": "sometimes"}},
+        "consent": {"status": "required", "answer": "dismissed"},
+        "reachability": "none"})");
+    ASSERT_TRUE(sdk::FaultScript::LoadFile(path));
+    auto update = sdk::FaultScript::Get("consent.update");
+    EXPECT_EQ(update.outcome, sdk::Outcome::Failure);
+    EXPECT_EQ(update.error, "offline");
+    auto fetch = sdk::FaultScript::Get("remoteconfig.fetch");
+    EXPECT_EQ(fetch.outcome, sdk::Outcome::Slow);
+    EXPECT_FLOAT_EQ(fetch.delay, 3);
+    EXPECT_EQ(sdk::FaultScript::Get("attribution.init").outcome, sdk::Outcome::Never);
+    EXPECT_EQ(sdk::FaultScript::Get("revenue.init").outcome, sdk::Outcome::Success) << "unknown outcome skipped";
+    EXPECT_EQ(Warnings(), 1);
+    EXPECT_EQ(sdk::FaultScript::Fact("consent.status").value_or(""), "required");
+    EXPECT_EQ(sdk::FaultScript::Fact("consent.answer").value_or(""), "dismissed");
+    EXPECT_EQ(sdk::FaultScript::Fact("reachability").value_or(""), "none");
+    EXPECT_EQ(sdk::FaultScript::Get("app.checkDependencies").outcome, sdk::Outcome::Success);
+}
+
+TEST_F(FaultScriptTest, MissingOrMalformedFileChangesNothing) {
+    sdk::FaultScript::Set("consent.update", {sdk::Outcome::Never});
+    EXPECT_FALSE(sdk::FaultScript::LoadFile(::testing::TempDir() + "sdk_no_such_file.json"));
+    EXPECT_FALSE(sdk::FaultScript::LoadFile(Write("broken.json", R"({"calls": {)")));
+    EXPECT_EQ(Errors(), 2);
+    EXPECT_EQ(sdk::FaultScript::Get("consent.update").outcome, sdk::Outcome::Never);
+}
+
+TEST_F(FaultScriptTest, AnalyticsKeepsOrderedParametersIndexesAndWritesJsonLines) {
+    auto path = ::testing::TempDir() + "sdk_analytics.jsonl";
+    std::remove(path.c_str());
+    ASSERT_TRUE(sdk::Analytics::OpenFileSink(path));
+    sdk::AnalyticsTestSink sink;
+    sdk::Analytics::LogEvent("first");
+    sdk::Analytics::LogEvent("spend_virtual_currency", {{"value", 500}, {"item_name", "bike"}, {"at", 1.5}});
+    sdk::Analytics::SetUserProperty("camera_xp", "classic");
+    sdk::Analytics::CloseFileSink();
+
+    ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sdk::Analytics::Events()[1].index, 1);
+    auto since = sdk::Analytics::EventsSince(1);
+    ASSERT_EQ(since.size(), 1u);
+    EXPECT_EQ(since[0].parameters[1].name, "item_name");
+    EXPECT_EQ(sdk::Analytics::Count("first"), 1);
+    EXPECT_EQ(sdk::Analytics::UserProperty("camera_xp"), "classic");
+
+    std::ifstream in(path);
+    std::vector<nlohmann::json> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1]["event"], "spend_virtual_currency");
+    EXPECT_EQ(lines[1]["parameters"], nlohmann::json::parse(R"([["value",500],["item_name","bike"],["at",1.5]])"));
+    EXPECT_EQ(lines[2]["userProperty"], "camera_xp");
+}
+
+struct CredentialCase { const char* id; const char* key; bool ok; };
+class RevenueCredentials : public ::testing::TestWithParam<CredentialCase> {};
+
+TEST_P(RevenueCredentials, OnlyWellFormedIdsAndKeysPass) {
+    EXPECT_EQ(sdk::RevenueBridge::ValidAppId(GetParam().id) && sdk::RevenueBridge::ValidAppKey(GetParam().key),
+              GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RevenueCredentials, ::testing::Values(
+    CredentialCase{"123456", "0123456789abcdef0123456789abcdef", true},
+    CredentialCase{"12345", "0123456789abcdef0123456789abcdef", false},
+    CredentialCase{"12345a", "0123456789abcdef0123456789abcdef", false},
+    CredentialCase{"123456", "0123456789ABCDEF0123456789abcdef", false},
+    CredentialCase{"123456", "0123456789abcdef0123456789abcde", false},
+    CredentialCase{"", "", false}));
+
+TEST_F(FaultScriptTest, AttributionFailureIsLoggedByTheStandIn) {
+    sdk::FaultScript::Set("attribution.init", {sdk::Outcome::Failure, 0, "no network"});
+    sdk::Attribution::Initialize();
+    eng::Runtime::AdvanceFrames(2);
+    EXPECT_FALSE(sdk::Attribution::Initialized());
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning, "no network"), 1);
+}
+
+}  // namespace
