@@ -4,7 +4,7 @@
 #include "engine/core/StaticReset.h"
 #include "sdk/FaultScript.h"
 #include "sdk/MainThread.h"
-#include "sdk/PrefsAccess.h"
+#include "engine/prefs/Prefs.h"
 
 namespace sdk {
 namespace {
@@ -30,8 +30,8 @@ std::optional<ConsentStatus> ParseStatus(const std::string& t) {
 }
 
 void SetStatus(ConsentStatus s) {
-    PrefsAccess::SetInt(ConsentInformation::kStatusKey, static_cast<int>(s));
-    PrefsAccess::Save();
+    eng::Prefs::SetInt(ConsentInformation::kStatusKey, static_cast<int>(s));
+    eng::Prefs::Save();
 }
 
 void Deliver(ConsentCallback cb, std::optional<FormError> error) {
@@ -50,7 +50,7 @@ const char* ToString(ConsentStatus s) {
 }
 
 ConsentStatus ConsentInformation::Status() {
-    int v = PrefsAccess::GetInt(kStatusKey, 0);
+    int v = eng::Prefs::GetInt(kStatusKey, 0);
     return v >= 0 && v <= 3 ? static_cast<ConsentStatus>(v) : ConsentStatus::Unknown;
 }
 
@@ -60,7 +60,7 @@ bool ConsentInformation::CanRequestAds() {
     return s == ConsentStatus::NotRequired || s == ConsentStatus::Obtained;
 }
 
-void ConsentInformation::Reset() { PrefsAccess::DeleteKey(kStatusKey); }
+void ConsentInformation::Reset() { eng::Prefs::DeleteKey(kStatusKey); }
 int ConsentInformation::Updates() { return S().updates; }
 bool ConsentInformation::LastUnderAgeTag() { return S().underAge; }
 

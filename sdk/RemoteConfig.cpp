@@ -10,7 +10,7 @@
 
 #include "engine/core/StaticReset.h"
 #include "sdk/FaultScript.h"
-#include "sdk/PrefsAccess.h"
+#include "engine/prefs/Prefs.h"
 
 namespace sdk {
 namespace {
@@ -72,7 +72,7 @@ bool ReadServer(std::map<std::string, std::string>& out, std::string& why) {
 
 std::map<std::string, std::string> LoadStored() {
     std::map<std::string, std::string> out;
-    auto j = nlohmann::json::parse(PrefsAccess::GetString(RemoteConfig::kActiveKey, "{}"), nullptr, false);
+    auto j = nlohmann::json::parse(eng::Prefs::GetString(RemoteConfig::kActiveKey, "{}"), nullptr, false);
     if (j.is_object())
         for (auto& [k, v] : j.items())
             if (v.is_string()) out[k] = v.get<std::string>();
@@ -82,8 +82,8 @@ std::map<std::string, std::string> LoadStored() {
 void Store(const std::map<std::string, std::string>& values) {
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : values) j[k] = v;
-    PrefsAccess::SetString(RemoteConfig::kActiveKey, j.dump());
-    PrefsAccess::Save();
+    eng::Prefs::SetString(RemoteConfig::kActiveKey, j.dump());
+    eng::Prefs::Save();
 }
 
 template <typename T>
@@ -148,7 +148,7 @@ Future<bool> RemoteConfig::FetchAndActivateAsync() {
         }
         double now = Now();
         double interval = static_cast<double>(settings_.minimumFetchIntervalMs) / 1000.0;
-        std::string last = PrefsAccess::GetString(kLastFetchKey, "");
+        std::string last = eng::Prefs::GetString(kLastFetchKey, "");
         char* end = nullptr;
         double lastAt = last.empty() ? 0 : std::strtod(last.c_str(), &end);
         bool cached = !last.empty() && end && *end == 0 && now >= lastAt && now - lastAt < interval;
@@ -167,7 +167,7 @@ Future<bool> RemoteConfig::FetchAndActivateAsync() {
             f.SetError({why, false});
             return;
         }
-        PrefsAccess::SetString(kLastFetchKey, fmt::format("{:.3f}", now));
+        eng::Prefs::SetString(kLastFetchKey, fmt::format("{:.3f}", now));
         bool changed = fetched != active_;
         active_ = fetched;
         Store(active_);

@@ -1,7 +1,7 @@
 #include "game/services/AdmobManagerInterstitial.h"
 
 #include "engine/core/StaticReset.h"
-#include "sdk/PrefsAccess.h"
+#include "engine/prefs/Prefs.h"
 
 ENG_COMPONENT(AdmobManagerInterstitial, eng::Behaviour);
 
@@ -15,4 +15,4 @@ void AdmobManagerInterstitial::Describe(eng::TypeBuilder<AdmobManagerInterstitia
     t.Method("PrivacyChange", &AdmobManagerInterstitial::PrivacyChange);
 }
 
-void AdmobManagerInterstitial::Start() { Privacy = sdk::PrefsAccess::GetInt("Privacy"); }
+void AdmobManagerInterstitial::Start() { Privacy = eng::Prefs::GetInt("Privacy"); }

@@ -6,7 +6,7 @@
 #include "game/services/SceneLoadGate.h"
 #include "sdk/Device.h"
 #include "sdk/MainThread.h"
-#include "sdk/PrefsAccess.h"
+#include "engine/prefs/Prefs.h"
 
 ENG_COMPONENT(AdmobUMP, eng::Behaviour);
 
@@ -19,7 +19,7 @@ void AdmobUMP::Start() { StartRoutine(StartFlow()); }
 
 eng::Routine AdmobUMP::StartFlow() {
     sdk::MainThread::Start();
-    co_await eng::WaitUntil{[] { return sdk::PrefsAccess::GetInt("Privacy") == 1; }};
+    co_await eng::WaitUntil{[] { return eng::Prefs::GetInt("Privacy") == 1; }};
     RequestConsentInfo();
 }
 

@@ -5,7 +5,7 @@
 #include "EngineFixture.h"
 #include "sdk/Consent.h"
 #include "sdk/FaultScript.h"
-#include "sdk/PrefsAccess.h"
+#include "engine/prefs/Prefs.h"
 #include "sdk/RemoteConfig.h"
 
 using eng::Runtime;
@@ -117,7 +117,7 @@ TEST_F(RemoteConfigTest, ConsentStatusIsKeptOnTheDeviceAndTheDialogHookAnswersTh
     pending(true);
     Runtime::AdvanceFrames(1);
     EXPECT_EQ(dismissed, 1);
-    EXPECT_EQ(sdk::PrefsAccess::GetInt(sdk::ConsentInformation::kStatusKey), 3);
+    EXPECT_EQ(eng::Prefs::GetInt(sdk::ConsentInformation::kStatusKey), 3);
     EXPECT_TRUE(sdk::ConsentInformation::CanRequestAds());
 
     // Once given, a later update does not ask again.

@@ -5,7 +5,7 @@
 #include "game/services/SceneLoadGate.h"
 #include "sdk/Consent.h"
 #include "sdk/Device.h"
-#include "sdk/PrefsAccess.h"
+#include "engine/prefs/Prefs.h"
 
 using eng::Runtime;
 using sdk::ConsentInformation;
@@ -20,7 +20,7 @@ protected:
         ump->consentRetryBackoff = RetryBackoff(10, 300, 0.2f, [this] { return jitter; });
         return ump;
     }
-    static void AcceptPrivacy() { sdk::PrefsAccess::SetInt("Privacy", 1); }
+    static void AcceptPrivacy() { eng::Prefs::SetInt("Privacy", 1); }
     AdmobUMP* ump = nullptr;
     float jitter = 0;
 };
@@ -117,7 +117,7 @@ TEST_F(ConsentTest, FirstRetryComesAfterTenToTwelveSeconds) {
 }
 
 TEST_F(ConsentTest, FailureWhileEarlierConsentAllowsAdsDoesNotRetry) {
-    sdk::PrefsAccess::SetInt(ConsentInformation::kStatusKey, static_cast<int>(sdk::ConsentStatus::Obtained));
+    eng::Prefs::SetInt(ConsentInformation::kStatusKey, static_cast<int>(sdk::ConsentStatus::Obtained));
     Script("consent.update", sdk::Outcome::Failure, 0, "timeout");
     AcceptPrivacy();
     StartFlow();
@@ -164,7 +164,7 @@ struct WaitCase { sdk::ConsentStatus status; bool resolveAt5; double endsAt; };
 class FormWait : public ConsentTest, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(FormWait, WaitsOnlyWhileConsentIsUnknownOrRequired) {
-    sdk::PrefsAccess::SetInt(ConsentInformation::kStatusKey, static_cast<int>(GetParam().status));
+    eng::Prefs::SetInt(ConsentInformation::kStatusKey, static_cast<int>(GetParam().status));
     eng::Time::SetTimeScale(0);
     auto* w = eng::GameObject::Create("W")->AddComponent<FormWaiter>();
     Runtime::AdvanceSeconds(5);

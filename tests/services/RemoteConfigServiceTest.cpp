@@ -5,7 +5,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/services/RemoteConfigService.h"
 #include "sdk/Analytics.h"
-#include "sdk/PrefsAccess.h"
+#include "engine/prefs/Prefs.h"
 
 using eng::Runtime;
 
@@ -182,7 +182,7 @@ TEST_P(FailedFetch, MissingOrCorruptServerFileIsAFailedFetchAndDefaultsStand) {
     EXPECT_EQ(CountOf(GetParam().expect), 1) << Dump();
     EXPECT_EQ(CountOf("descarga terminada"), 0);
     EXPECT_FLOAT_EQ(RemoteConfigService::BannerRefreshSeconds, 10);
-    EXPECT_FALSE(sdk::PrefsAccess::HasKey(sdk::RemoteConfig::kLastFetchKey)) << "a failure is not a fetch";
+    EXPECT_FALSE(eng::Prefs::HasKey(sdk::RemoteConfig::kLastFetchKey)) << "a failure is not a fetch";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FailedFetch, ::testing::Values(
