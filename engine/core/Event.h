@@ -22,7 +22,7 @@ public:
 
     Event() {
         // Static events are cleared between test cases like every other static.
-        StaticReset::Register([alive = alive_] {
+        StaticReset::Register([alive = std::weak_ptr<Data>(alive_)] {
             if (auto a = alive.lock()) a->handlers.clear();
         });
     }
