@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/content/ContentRoot.h"
 
@@ -207,6 +209,35 @@ TEST_F(SceneManagerTest, MissingSceneFileIsLoggedAndNothingChanges) {
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(Loaded(), (std::vector<std::string>{"Menu"}));
     EXPECT_TRUE(Logged("Scene 'Ghost' couldn't be loaded from \"scenes/Ghost.json\""));
+}
+
+}  // namespace
+
+namespace {
+
+class Loader : public eng::Behaviour {
+public:
+    std::vector<std::string> steps;
+    void Start() override { StartRoutine(Run()); }
+    eng::Routine Run() {
+        auto op = eng::SceneManager::LoadSceneAsync("City", eng::LoadSceneMode::Additive);
+        steps.push_back("requested");
+        co_await op;
+        steps.push_back(op->scene.isLoaded() ? "loaded" : "missing");
+        auto req = eng::Resources::LoadAsync<eng::TextAsset>("notes");
+        co_await req;
+        steps.push_back(req->Get<eng::TextAsset>() ? req->Get<eng::TextAsset>()->text : "none");
+    }
+};
+ENG_COMPONENT(Loader, eng::Behaviour);
+
+TEST_F(SceneManagerTest, RoutinesWaitForSceneAndResourceLoads) {
+    Write("notes.txt", "ride");
+    SceneManager::LoadScene("Menu");
+    Frame();
+    auto* l = GameObject::Create("Loader")->AddComponent<Loader>();
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(l->steps, (std::vector<std::string>{"requested", "loaded", "ride"}));
 }
 
 }  // namespace
