@@ -1,0 +1,92 @@
+#include "engine/content/ContentFields.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+bool FieldCodec<ResourceRef>::Load(ResourceRef& r, const Json& j, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.Error("expected {\"assetGuid\": text, \"path\": text}");
+        return false;
+    }
+    ResourceRef v;
+    for (auto [key, out] : {std::pair{"assetGuid", &v.assetGuid}, std::pair{"path", &v.path}}) {
+        if (!j.contains(key)) continue;
+        LoadContext::PathScope s(ctx, key);
+        if (!j[key].is_string()) {
+            ctx.Error("expected a string");
+            return false;
+        }
+        *out = j[key].get<std::string>();
+    }
+    r = std::move(v);
+    return true;
+}
+
+Json FieldCodec<MethodBinding>::Save(const MethodBinding& b, SaveContext& ctx) {
+    Json j{{"target", ctx.RefOf(b.target.get())}, {"method", b.method}};
+    std::visit(
+        [&](const auto& a) {
+            using A = std::decay_t<decltype(a)>;
+            if constexpr (!std::is_same_v<A, std::monostate>) j["arg"] = a;
+        },
+        b.argument);
+    return j;
+}
+
+bool FieldCodec<MethodBinding>::Load(MethodBinding& b, const Json& j, LoadContext& ctx) {
+    b = {};
+    if (!j.is_object() || !j.contains("method") || !j["method"].is_string()) {
+        ctx.Error("expected a binding {\"target\": ref, \"method\": name, \"arg\": value}");
+        return false;
+    }
+    b.method = j["method"].get<std::string>();
+    if (j.contains("arg")) {
+        LoadContext::PathScope s(ctx, "arg");
+        const Json& a = j["arg"];
+        if (a.is_boolean()) b.argument = a.get<bool>();
+        else if (a.is_number_integer()) b.argument = a.get<int>();
+        else if (a.is_number()) b.argument = a.get<float>();
+        else if (a.is_string()) b.argument = a.get<std::string>();
+        else if (!a.is_null()) {
+            ctx.Error("expected an int, float, string or bool argument");
+            return false;
+        }
+    }
+    if (!j.contains("target") || j["target"].is_null()) return true;
+    LoadContext::PathScope s(ctx, "target");
+    if (!FieldCodec<Handle<Component>>::Load(b.target, j["target"], ctx)) return false;
+    // Once the target exists, make sure it can take the call.
+    std::string where = ctx.PathString();
+    ctx.Defer([&b, &ctx, where] {
+        Component* c = b.target.get();
+        if (!c || !c->type()) return;
+        if (!c->type()->FindMethod(b.method)) {
+            auto saved = ctx.path;
+            ctx.path = {where};
+            ctx.Error(fmt::format("\"{}\" has no bindable method \"{}\"", c->type()->name, b.method));
+            ctx.path = saved;
+        }
+    });
+    return true;
+}
+
+bool MethodBinding::Invoke() const {
+    Component* c = target.get();
+    if (!c) {
+        Log::Warning(fmt::format("Binding to \"{}\": the target is gone", method));
+        return false;
+    }
+    const MethodInfo* m = c->type() ? c->type()->FindMethod(method) : nullptr;
+    if (!m) {
+        Log::Warning(fmt::format("Binding: \"{}\" has no method \"{}\"", c->type() ? c->type()->name : "?", method));
+        return false;
+    }
+    m->Call(c, argument);
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,4 @@
+#include "tests/content/AllKinds.h"
+
+ENG_COMPONENT(AllKinds, eng::Behaviour);
+ENG_ASSET(TrackSettings);
