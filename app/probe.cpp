@@ -14,7 +14,8 @@
 #include <string>
 
 #include "app/probe/Fixture.h"
-#include "app/probe/Prefs.h"
+#include "engine/prefs/Prefs.h"
+#include <filesystem>
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -360,15 +361,15 @@ Json Call(const Json& cmd) {
 
 Json PrefsGet(const Json& cmd) {
     std::string key = RequireString(cmd, "key");
-    Json out{{"key", key}, {"exists", PrefsAdapter::HasKey(key)}};
+    Json out{{"key", key}, {"exists", eng::Prefs::HasKey(key)}};
     std::string type = cmd.value("type", std::string());
-    if (type == "int") out["value"] = PrefsAdapter::GetInt(key);
-    else if (type == "float") out["value"] = PrefsAdapter::GetFloat(key);
-    else if (type == "string") out["value"] = PrefsAdapter::GetString(key);
+    if (type == "int") out["value"] = eng::Prefs::GetInt(key);
+    else if (type == "float") out["value"] = eng::Prefs::GetFloat(key);
+    else if (type == "string") out["value"] = eng::Prefs::GetString(key);
     else if (type.empty()) {
-        out["int"] = PrefsAdapter::GetInt(key);
-        out["float"] = PrefsAdapter::GetFloat(key);
-        out["string"] = PrefsAdapter::GetString(key);
+        out["int"] = eng::Prefs::GetInt(key);
+        out["float"] = eng::Prefs::GetFloat(key);
+        out["string"] = eng::Prefs::GetString(key);
     } else {
         Fail("\"type\" must be int, float or string");
     }
@@ -382,15 +383,15 @@ Json PrefsSet(const Json& cmd) {
     std::string type = cmd.value("type", std::string());
     if ((type.empty() || type == "int") && v.is_number_integer()) {
         if (v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX) Fail("int value out of range");
-        PrefsAdapter::SetInt(key, v.get<int>());
+        eng::Prefs::SetInt(key, v.get<int>());
     } else if ((type.empty() || type == "float") && v.is_number()) {
-        PrefsAdapter::SetFloat(key, v.get<float>());
+        eng::Prefs::SetFloat(key, v.get<float>());
     } else if ((type.empty() || type == "string") && v.is_string()) {
-        PrefsAdapter::SetString(key, v.get<std::string>());
+        eng::Prefs::SetString(key, v.get<std::string>());
     } else {
         Fail("\"value\" must be an int, a float or a string (matching \"type\" if given)");
     }
-    PrefsAdapter::Save();
+    eng::Prefs::Save();
     return Ok({{"key", key}});
 }
 
@@ -513,7 +514,8 @@ int main(int argc, char** argv) {
         eng::Log::AddSink([](const eng::LogEntry& e) { std::fprintf(stderr, "[%s] %s\n", eng::ToString(e.level), e.text.c_str()); });
     if (!content.empty()) eng::Resources::SetRoot(content);
     if (seed >= 0) eng::Random::InitState(static_cast<uint32_t>(seed));
-    PrefsAdapter::Open(prefs);
+    // --prefs DIR, else the environment's or the user's data directory.
+    eng::Prefs::Open(prefs.empty() ? eng::Prefs::DefaultDirectory() : std::filesystem::path(prefs));
 
     std::string line;
     bool quit = false;
@@ -532,6 +534,6 @@ int main(int argc, char** argv) {
         }
         std::cout << answer.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
     }
-    PrefsAdapter::Save();
+    eng::Prefs::Save();
     return 0;
 }

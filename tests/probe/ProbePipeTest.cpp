@@ -1,3 +1,4 @@
+#include <filesystem>
 // The probe driven through a pipe, the way end-to-end tests and scripted rides use it.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,8 @@ std::string Env(const char* name, const char* fallback) {
 
 /// A running probe with its stdin and stdout on pipes.
 class ProbeProcess {
+    std::string prefsDir_;
+
 public:
     explicit ProbeProcess(std::vector<std::string> extra = {}) {
         std::signal(SIGPIPE, SIG_IGN);  // a probe that died must fail the test, not kill it
@@ -27,13 +30,16 @@ public:
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         std::string exe = Env("MOTOCITY_BUILD", "build") + "/app/probe";
         std::string content = Env("MOTOCITY_SOURCE", ".") + "/tests/data/content";
+        // Each probe gets its own preferences so tests never touch the user's saved game.
+        char tmpl[] = "/tmp/motocity-probe-XXXXXX";
+        if (mkdtemp(tmpl)) prefsDir_ = tmpl;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(toChild[0], 0);
             dup2(fromChild[1], 1);
             close(toChild[1]);
             close(fromChild[0]);
-            std::vector<std::string> args{exe, "--content", content, "--seed", "7"};
+            std::vector<std::string> args{exe, "--content", content, "--seed", "7", "--prefs", prefsDir_};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
@@ -47,6 +53,12 @@ public:
         out_ = fdopen(fromChild[0], "r");
     }
     ~ProbeProcess() {
+        struct RemoveDir {
+            std::string d;
+            ~RemoveDir() {
+                if (!d.empty()) std::filesystem::remove_all(d);
+            }
+        } cleanup{prefsDir_};
         if (in_) fclose(in_);
         if (out_) fclose(out_);
         if (pid_ > 0 && !waited_) {
