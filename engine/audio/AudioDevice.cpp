@@ -2,7 +2,11 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
+#include <map>
+
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -20,6 +24,11 @@ struct Device {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     std::set<unsigned> sources;
+    std::map<unsigned, ALuint> filters;  // per source
+    LPALGENFILTERS genFilters = nullptr;
+    LPALDELETEFILTERS deleteFilters = nullptr;
+    LPALFILTERI filteri = nullptr;
+    LPALFILTERF filterf = nullptr;
 };
 Device& D() {
     static Device d;
@@ -33,6 +42,9 @@ Device& D() {
             }
         }
         d.sources.clear();
+        if (d.deleteFilters)
+            for (auto& [src, f] : d.filters) d.deleteFilters(1, &f);
+        d.filters.clear();
     });
     (void)reg;
     return d;
@@ -63,6 +75,13 @@ bool AudioDevice::Active() {
         return false;
     }
     alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
+    if (alcIsExtensionPresent(d.device, "ALC_EXT_EFX")) {
+        d.genFilters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
+        d.deleteFilters = reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
+        d.filteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
+        d.filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
+        if (!d.genFilters || !d.deleteFilters || !d.filteri || !d.filterf) d.genFilters = nullptr;
+    }
     return true;
 }
 
@@ -75,8 +94,15 @@ unsigned AudioDevice::NewSource() {
     return id;
 }
 
+bool AudioDevice::Filters() { return Active() && D().genFilters; }
+
 void AudioDevice::DeleteSource(unsigned s) {
     if (!s || !Active() || !D().sources.erase(s)) return;
+    if (auto it = D().filters.find(s); it != D().filters.end()) {
+        alSourcei(s, AL_DIRECT_FILTER, AL_FILTER_NULL);
+        D().deleteFilters(1, &it->second);
+        D().filters.erase(it);
+    }
     ALuint id = s;
     alSourceStop(id);
     alDeleteSources(1, &id);
@@ -93,6 +119,31 @@ void AudioDevice::Apply(unsigned s, const SourceParams& p) {
     alSourcef(s, AL_REFERENCE_DISTANCE, p.minDistance);
     alSourcef(s, AL_MAX_DISTANCE, p.maxDistance);
     alSourcef(s, AL_ROLLOFF_FACTOR, p.positional ? 1.0f : 0.0f);
+    alSourcef(s, AL_DOPPLER_FACTOR, p.doppler);
+    Device& d = D();
+    if (!d.genFilters) return;
+    if (p.lowPassCutoff <= 0 && p.highPassCutoff <= 0) {
+        alSourcei(s, AL_DIRECT_FILTER, AL_FILTER_NULL);
+        return;
+    }
+    ALuint& f = d.filters[s];
+    if (!f) d.genFilters(1, &f);
+    // EFX filters are shelves: the cut-off maps to the gain of the band it removes.
+    constexpr float kNyquist = 22050.0f;
+    float hf = p.lowPassCutoff > 0 ? std::fmin(1.0f, p.lowPassCutoff / kNyquist) : 1.0f;
+    float lf = p.highPassCutoff > 0 ? std::fmax(0.0f, 1.0f - p.highPassCutoff / kNyquist) : 1.0f;
+    if (p.lowPassCutoff > 0 && p.highPassCutoff > 0) {
+        d.filteri(f, AL_FILTER_TYPE, AL_FILTER_BANDPASS);
+        d.filterf(f, AL_BANDPASS_GAINHF, hf);
+        d.filterf(f, AL_BANDPASS_GAINLF, lf);
+    } else if (p.lowPassCutoff > 0) {
+        d.filteri(f, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+        d.filterf(f, AL_LOWPASS_GAINHF, hf);
+    } else {
+        d.filteri(f, AL_FILTER_TYPE, AL_FILTER_HIGHPASS);
+        d.filterf(f, AL_HIGHPASS_GAINLF, lf);
+    }
+    alSourcei(s, AL_DIRECT_FILTER, static_cast<ALint>(f));
 }
 
 void AudioDevice::Play(unsigned s, AudioClip& clip, float offsetSeconds) {

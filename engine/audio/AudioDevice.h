@@ -13,6 +13,8 @@ struct SourceParams {
     bool positional = false;
     Vector3 position{0, 0, 0};
     float minDistance = 1, maxDistance = 500, doppler = 1;
+    /// Cut-offs in Hz from the filter components; 0 for none.
+    float lowPassCutoff = 0, highPassCutoff = 0;
 };
 
 class AudioDevice {
@@ -22,6 +24,8 @@ public:
     static unsigned NewSource();
     static void DeleteSource(unsigned s);
     static void Apply(unsigned s, const SourceParams& p);
+    /// True when the device filters (OpenAL EFX); otherwise filters are state only.
+    static bool Filters();
     static void Play(unsigned s, AudioClip& clip, float offsetSeconds);
     static void Stop(unsigned s);
     static void Pause(unsigned s);

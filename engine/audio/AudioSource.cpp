@@ -131,6 +131,8 @@ void AudioSource::SyncDevice() {
     p.minDistance = minDistance;
     p.maxDistance = maxDistance;
     p.doppler = dopplerLevel;
+    if (auto* lp = GetComponent<AudioLowPassFilter>(); lp && lp->enabled()) p.lowPassCutoff = lp->cutoffFrequency;
+    if (auto* hp = GetComponent<AudioHighPassFilter>(); hp && hp->enabled()) p.highPassCutoff = hp->cutoffFrequency;
     AudioDevice::Apply(source_, p);
 }
 

@@ -86,7 +86,8 @@ public:
     static AudioListener* active();
 };
 
-/// Cut-off filters. Their state is kept for the game; the device path does not filter yet.
+/// Cut-off filters on the source of the same object: OpenAL EFX filters when the device has
+/// them, state only otherwise (and headless).
 class AudioLowPassFilter : public Behaviour {
 public:
     float cutoffFrequency = 5000;
