@@ -21,6 +21,9 @@ template <> struct EnumNames<ui::ScaleMode> {
 
 namespace eng::ui {
 
+// Tests change the screen size; each starts again from the default.
+static bool screenReset = StaticReset::Register([] { UiScreen::Set(1280, 720); });
+
 std::vector<Handle<Canvas>>& UiRegistry::canvases() {
     static std::vector<Handle<Canvas>> list;
     static bool reg = StaticReset::Register([] { list.clear(); });
