@@ -79,6 +79,7 @@ TEST_F(UiContentTest, ContentBuiltButtonCallsItsBindingWithTheArgument) {
 TEST_F(UiContentTest, DrawEmitsImGuiGeometryForVisibleGraphicsOnly) {
     ImGuiContext* ctx = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no settings file from tests
     io.DisplaySize = ImVec2(1920, 1080);
     io.DeltaTime = 1.0f / 60.0f;
     unsigned char* pixels = nullptr;
