@@ -1,0 +1,2 @@
+/* The one place the OGG decoder is compiled. */
+#include <stb_vorbis.h>
