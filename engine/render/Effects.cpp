@@ -255,7 +255,8 @@ void ParticleSystem::Simulate(float dt) {
         q.velocity += g * dt;
         q.position += q.velocity * dt;
     }
-    std::erase_if(particles_, [](const Particle& q) { return q.remainingLifetime <= 0; });
+    // A small tolerance so that a lifetime of n frames lasts n frames despite rounding.
+    std::erase_if(particles_, [](const Particle& q) { return q.remainingLifetime <= 1e-5f; });
     if (playing_ && emittingNow_) {
         float step = dt;
         if (!loop && time_ + step > duration) step = std::max(0.0f, duration - time_);
