@@ -17,6 +17,7 @@
 #include "EngineFixture.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -192,6 +193,37 @@ TEST_F(ScreenshotTest, OverlayDrawsOverTheSceneAtAnyRenderScale) {
     EXPECT_GT(corner.g, 200);
     EXPECT_LT(corner.r, 40);
     EXPECT_TRUE(IsRed(img.At(160, 120)));
+}
+
+TEST_F(ScreenshotTest, LinesAndParticlesDrawWhereTheyAre) {
+    RedBoxScene({0, -3, 0});  // the box sits below; only its camera is used
+    auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+    line->SetPositions({{-2, 0, 0}, {2, 0, 0}});
+    line->startWidth = line->endWidth = 0.5f;
+    line->startColor = line->endColor = Color::green;
+    line->SetSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+    auto* ps = GameObject::Create("Puff")->AddComponent<ParticleSystem>();
+    ps->playOnAwake = false;
+    ps->Stop();
+    ps->simulationSpace = ParticleSystemSimulationSpace::World;
+    ps->material = std::make_shared<Material>("Particles/Standard Unlit");
+    ParticleSystem::EmitParams p;
+    p.position = Vector3(0, 1.5f, 0);
+    p.velocity = Vector3::zero;
+    p.startSize = 0.6f;
+    p.startColor = Color::blue;
+    ps->Emit(p, 1);
+    Frame();
+    Image img = Renderer::ReadPixels();
+    Vector3 lineAt = camera->WorldToScreenPoint({1, 0, 0});
+    Color32 l = img.At(static_cast<int>(lineAt.x), static_cast<int>(lineAt.y));
+    EXPECT_GT(l.g, 200);
+    EXPECT_LT(l.r, 40);
+    Vector3 puffAt = camera->WorldToScreenPoint({0, 1.5f, 0});
+    Color32 q = img.At(static_cast<int>(puffAt.x), static_cast<int>(puffAt.y));
+    EXPECT_GT(q.b, 200);
+    EXPECT_LT(q.g, 40);
+    EXPECT_EQ(Renderer::stats().drawCalls, 3);
 }
 
 }  // namespace
