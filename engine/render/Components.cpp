@@ -153,7 +153,11 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
 std::shared_ptr<Material> Renderer::material() {
     if (sharedMaterials.empty()) sharedMaterials.push_back(std::make_shared<Material>("Standard"));
     ownMaterial_.resize(sharedMaterials.size(), false);
-    if (!ownMaterial_[0] && sharedMaterials[0]) {
+    if (!sharedMaterials[0]) {
+        sharedMaterials[0] = std::make_shared<Material>("Standard");
+        ownMaterial_[0] = true;
+    }
+    if (!ownMaterial_[0]) {
         auto copy = std::make_shared<Material>(*sharedMaterials[0]);
         copy->name = sharedMaterials[0]->name + " (Instance)";
         sharedMaterials[0] = copy;

@@ -179,8 +179,8 @@ void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
 
 void ParticleSystem::OnEnable() {
     render::Add(render::L().particles, this);
-    if (playOnAwake && !started_) Play();
-    started_ = true;
+    // Like any effect on an object switched on again, it starts over.
+    if (playOnAwake) Play();
 }
 void ParticleSystem::Start() {}
 void ParticleSystem::OnDisable() { render::Remove(render::L().particles, this); }

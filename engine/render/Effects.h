@@ -159,7 +159,7 @@ private:
     void EmitOne(const EmitParams& p);
     float Random01();
     std::vector<Particle> particles_;
-    bool playing_ = false, paused_ = false, emittingNow_ = false, started_ = false;
+    bool playing_ = false, paused_ = false, emittingNow_ = false;
     float time_ = 0, emitAccumulator_ = 0;
     std::minstd_rand rng_;
     bool seeded_ = false;
