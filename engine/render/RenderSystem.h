@@ -1,0 +1,86 @@
+#pragma once
+// Inside the renderer: the lists of live cameras, renderers and lights, the frame description the
+// GL backend draws, and the backend's entry points. Not for use outside engine/render.
+#include <functional>
+#include <vector>
+
+#include "engine/core/math/Matrix4x4.h"
+#include "engine/core/math/Rect.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
+
+namespace eng::render {
+
+struct Lists {
+    std::vector<Camera*> cameras;
+    std::vector<Renderer*> renderers;
+    std::vector<Light*> lights;
+    std::vector<LensFlare*> flares;
+    std::vector<ParticleSystem*> particles;
+};
+Lists& L();
+/// Registers the frame renderer with the loop if it is not registered.
+void Ensure();
+
+template <typename T> void Add(std::vector<T*>& v, T* x) {
+    Ensure();
+    for (auto* e : v)
+        if (e == x) return;
+    v.push_back(x);
+}
+template <typename T> void Remove(std::vector<T*>& v, T* x) { std::erase(v, x); }
+
+/// One draw call: instances of one mesh part with one material.
+struct Batch {
+    const Mesh* mesh = nullptr;
+    int subMesh = 0;
+    const Material* material = nullptr;
+    const MaterialPropertyBlock* block = nullptr;  ///< overrides beyond the colour, or null
+    std::vector<Matrix4x4> models;
+    std::vector<Color> tints;                      ///< per instance, multiplies the material colour
+    float sortDistance = 0;
+};
+struct EffectDraw {
+    const Material* material = nullptr;
+    EffectGeometry geometry;
+};
+constexpr int kMaxPointLights = 8;
+struct FrameLights {
+    bool hasDirectional = false;
+    Vector3 direction{0, -1, 0};  ///< where the light travels
+    Color directionalColor = Color::black;
+    int pointCount = 0;
+    Vector3 pointPosition[kMaxPointLights];
+    Color pointColor[kMaxPointLights];
+    float pointRange[kMaxPointLights] = {};
+};
+struct CameraPass {
+    const Camera* camera = nullptr;
+    Rect viewport;  ///< pixels of the scene target
+    Matrix4x4 view, projection;
+    Vector3 eye;
+    CameraClearFlags clear = CameraClearFlags::Skybox;
+    Color background;
+    std::vector<Batch> batches;
+    std::vector<EffectDraw> effects;
+    FrameLights lights;
+};
+struct FlareDraw {
+    Vector2 screen;  ///< pixels, from the bottom-left
+    float brightness;
+    Color color;
+};
+
+// ---- GL backend (GLBackend.cpp)
+bool BackendReady();
+/// Draws the passes at sceneScale of the window size, then the flares and the overlay in an ImGui frame.
+void BackendFrame(const std::vector<CameraPass>& passes, float sceneScale, const std::vector<FlareDraw>& flares,
+                  const std::vector<std::function<void()>>& overlay);
+Image BackendReadPixels();
+/// Called by the window around its GL context.
+bool BackendInit(void* sdlWindow, void* glContext);
+void BackendShutdown();
+
+}  // namespace eng::render

@@ -1,0 +1,124 @@
+#pragma once
+// Renderers: what draws an object (mesh renderers here; lines, trails in Effects.h), their materials,
+// bounds and visibility. The class also fronts the frame renderer: statistics, render scale, the
+// overlay hook and screenshots.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/math/Bounds.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace eng {
+
+class Camera;
+
+/// What the last frame drew (counted the same way with or without a window).
+struct RenderStats {
+    int drawCalls = 0;          ///< one per batch: same mesh, sub-mesh and material
+    int renderersDrawn = 0;     ///< renderer draws merged into those calls
+    int visibleRenderers = 0;
+    long long triangles = 0;
+    int cameras = 0;
+};
+
+/// Pixels read back from the frame: RGBA8, rows from the top.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool empty() const { return width == 0 || height == 0; }
+    /// The pixel at x from the left, y from the bottom (as screen points count).
+    Color32 At(int x, int y) const;
+};
+
+enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+template <> struct EnumNames<ShadowCastingMode> {
+    static constexpr std::array names{"Off", "On", "TwoSided", "ShadowsOnly"};
+};
+
+class Renderer : public Behaviour {
+public:
+    std::vector<std::shared_ptr<Material>> sharedMaterials;
+    ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
+    bool receiveShadows = true;
+    int sortingOrder = 0;
+
+    static void Describe(TypeBuilder<Renderer>& t);
+
+    std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
+    void SetSharedMaterial(std::shared_ptr<Material> m);
+    /// This renderer's own copy of its first material, made on first use ("<name> (Instance)").
+    std::shared_ptr<Material> material();
+    void SetMaterial(std::shared_ptr<Material> m) { SetSharedMaterial(std::move(m)); }
+    /// Own copies of every material.
+    std::vector<std::shared_ptr<Material>> materials();
+    void SetMaterials(std::vector<std::shared_ptr<Material>> m) { sharedMaterials = std::move(m); }
+
+    /// Overrides for this renderer only; the materials stay shared. An index applies to one material.
+    void SetPropertyBlock(const MaterialPropertyBlock& b, int materialIndex = -1);
+    void GetPropertyBlock(MaterialPropertyBlock& b, int materialIndex = -1) const;
+    bool HasPropertyBlock() const;
+    const MaterialPropertyBlock* PropertyBlockFor(int materialIndex) const;
+
+    /// World-space box around what this renderer draws.
+    virtual Bounds bounds() const;
+    /// Seen by an enabled camera in the last rendered frame.
+    bool isVisible() const { return visible_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Renderer() override;
+
+    // ---- the frame renderer
+    static const RenderStats& stats();
+    /// Fraction of the window resolution the 3D scene is drawn at (0.25..2); the UI stays sharp.
+    static float renderScale();
+    static void SetRenderScale(float s);
+    /// Called every frame drawn in the window, inside an active Dear ImGui frame, after the 3D scene.
+    /// Drawers are dropped by the test reset; register them again (e.g. when your system registers).
+    static int AddOverlayDrawer(std::function<void()> draw);
+    static void RemoveOverlayDrawer(int id);
+    /// The last frame drawn in the window (empty headless).
+    static Image ReadPixels();
+    /// Writes the last frame as PNG; false with a log line when there is no frame or the file fails.
+    static bool SaveScreenshot(const std::string& path);
+    /// True while frames go to a window.
+    static bool drawing();
+
+    // Used by the frame renderer.
+    void SetVisible(bool v) { visible_ = v; }
+
+protected:
+    bool visible_ = false;
+    std::vector<MaterialPropertyBlock> blocks_;  // [0] for all materials, [i+1] per material
+    std::vector<bool> ownMaterial_;
+};
+
+class MeshFilter : public Component {
+public:
+    std::shared_ptr<Mesh> sharedMesh;
+    static void Describe(TypeBuilder<MeshFilter>& t);
+    /// This object's own copy of the mesh, made on first use (for editing vertices).
+    std::shared_ptr<Mesh> mesh();
+    void SetMesh(std::shared_ptr<Mesh> m) { sharedMesh = std::move(m); own_ = false; }
+    /// The mesh name in files: a primitive ("Cube", "Sphere", ...); an unknown name logs once.
+    std::string meshName() const { return sharedMesh ? sharedMesh->name : std::string(); }
+    void SetMeshName(const std::string& n);
+
+private:
+    bool own_ = false;
+};
+
+class MeshRenderer : public Renderer {
+public:
+    static void Describe(TypeBuilder<MeshRenderer>& t);
+    Bounds bounds() const override;
+    /// The mesh this renderer draws (its object's mesh filter), or null.
+    Mesh* drawMesh() const;
+};
+
+}  // namespace eng
