@@ -90,8 +90,15 @@ void Collider::ShapeWorldPose(Vector3& pos, Quaternion& rot) const {
 bool Collider::RebuildShapeIfChanged() {
     scratch_.clear();
     ShapeParams(scratch_);
-    Vector3 s = transform()->lossyScale();
-    scratch_.insert(scratch_.end(), {s.x, s.y, s.z});
+    unsigned long version = transform()->changeVersion();
+    if (version != scaleVersion_) {
+        scale_ = transform()->lossyScale();
+        scaleVersion_ = version;
+    }
+    Vector3 s = scale_;
+    scratch_.push_back(s.x);
+    scratch_.push_back(s.y);
+    scratch_.push_back(s.z);
     if (shape_ && scratch_ == params_) return false;
     auto* w = PhysicsWorld::Instance();
     params_ = scratch_;
@@ -123,7 +130,8 @@ bool Collider::RebuildShapeIfChanged() {
             mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
         }
         object_->setCollisionFlags(flags);
-        if (isTrigger) object_->setActivationState(DISABLE_DEACTIVATION);
+        // Static objects rest like static bodies: no bounds refresh or pair tests of their own.
+        object_->setActivationState(isTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         Vector3 p;
         Quaternion q;
         ShapeWorldPose(p, q);
@@ -167,7 +175,11 @@ btCollisionShape* BoxCollider::CreateShape(const Vector3& scale) {
     s->setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.2f + 1e-4f));
     return s;
 }
-void BoxCollider::ShapeParams(std::vector<float>& out) const { out.insert(out.end(), {size.x, size.y, size.z}); }
+void BoxCollider::ShapeParams(std::vector<float>& out) const {
+    out.push_back(size.x);
+    out.push_back(size.y);
+    out.push_back(size.z);
+}
 
 btCollisionShape* SphereCollider::CreateShape(const Vector3& scale) {
     float r = std::abs(radius) * MaxAbs(scale);

@@ -68,6 +68,9 @@ private:
     int layer_ = -1;
     bool inWorld_ = false;
     bool triggerApplied_ = false;
+    bool isWheel_ = false;
+    unsigned long scaleVersion_ = ~0ul;
+    Vector3 scale_{1, 1, 1};
     mutable std::string lastLog_;
     // compound placement (relative to the body's pivot)
     Vector3 relPos_;

@@ -133,6 +133,8 @@ PhysicsWorld::PhysicsWorld() {
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(ToBt(settings().gravity));
+    // Static boxes of a city need no bounds refresh every step; ours are refreshed when they move.
+    world->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<Filter>();
     world->getPairCache()->setOverlapFilterCallback(filter_.get());
     gContactAddedCallback = MaterialCallback;
@@ -207,11 +209,15 @@ void PhysicsWorld::RemoveBody(Rigidbody* b) {
     structureDirty_ = true;
 }
 void PhysicsWorld::AddCollider(Collider* c) {
-    if (std::find(colliders.begin(), colliders.end(), c) == colliders.end()) colliders.push_back(c);
+    if (std::find(colliders.begin(), colliders.end(), c) == colliders.end()) {
+        colliders.push_back(c);
+        if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels.push_back(w), c->isWheel_ = true;
+    }
     structureDirty_ = true;
 }
 void PhysicsWorld::RemoveCollider(Collider* c) {
     colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
+    wheels.erase(std::remove(wheels.begin(), wheels.end(), c), wheels.end());
     structureDirty_ = true;
 }
 void PhysicsWorld::AddJoint(Joint* j) {
@@ -261,7 +267,7 @@ void PhysicsWorld::Sync(float dt) {
         if (c->triggerApplied_ != c->isTrigger) structureDirty_ = true;
     if (structureDirty_) RebuildStructure();
     for (auto* c : colliders) {
-        if (!c->HasShape()) continue;
+        if (c->isWheel_) continue;
         bool changed = c->RebuildShapeIfChanged();
         if (c->body_ && !c->isTrigger) {
             if (changed) c->body_->shapeDirty_ = true;
@@ -299,13 +305,10 @@ void PhysicsWorld::OnFixedStep(float dt) {
     Sync(dt);
     // Wheels act on the synchronised poses and push their bodies before the step.
     std::map<Rigidbody*, int> wheelCount;
-    std::vector<WheelCollider*> wheels;
-    for (auto* c : colliders)
-        if (auto* w = dynamic_cast<WheelCollider*>(c)) {
-            wheels.push_back(w);
-            if (w->attachedRigidbody()) ++wheelCount[w->attachedRigidbody()];
-        }
-    for (auto* w : wheels) w->Simulate(dt, w->attachedRigidbody() ? wheelCount[w->attachedRigidbody()] : 0);
+    for (auto* w : wheels)
+        if (w->attachedRigidbody()) ++wheelCount[w->attachedRigidbody()];
+    std::vector<WheelCollider*> ws = wheels;
+    for (auto* w : ws) w->Simulate(dt, w->attachedRigidbody() ? wheelCount[w->attachedRigidbody()] : 0);
 
     world->stepSimulation(dt, 0, dt);
 

@@ -63,6 +63,7 @@ public:
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
     std::vector<Joint*> joints;
+    std::vector<WheelCollider*> wheels;
 
 private:
     void RebuildStructure();
