@@ -62,7 +62,7 @@ void Collider::Detach(bool raiseExits) {
     }
     delete shape_;
     shape_ = nullptr;
-    params_.clear();
+    hasParams_ = false;
     w->RemoveCollider(this);
 }
 
@@ -88,7 +88,7 @@ void Collider::ShapeWorldPose(Vector3& pos, Quaternion& rot) const {
 }
 
 bool Collider::RebuildShapeIfChanged() {
-    scratch_.clear();
+    scratch_.n = 0;
     ShapeParams(scratch_);
     unsigned long version = transform()->changeVersion();
     if (version != scaleVersion_) {
@@ -99,10 +99,13 @@ bool Collider::RebuildShapeIfChanged() {
     scratch_.push_back(s.x);
     scratch_.push_back(s.y);
     scratch_.push_back(s.z);
-    if (shape_ && scratch_ == params_) return false;
+    if (hasParams_ && scratch_ == params_) return false;
     auto* w = PhysicsWorld::Instance();
     params_ = scratch_;
-    btCollisionShape* fresh = CreateShape(s);
+    hasParams_ = true;
+    btCollisionShape* fresh = nullptr;
+    if (IsFinite(center) && IsFinite(s)) fresh = CreateShape(s);
+    else LogOnce(std::string(type() ? type()->name : "Collider") + " '" + gameObject()->name() + "': centre or scale is not finite; collider left out");
     if (object_) {
         w->world->removeCollisionObject(object_);
         delete object_;
@@ -175,7 +178,7 @@ btCollisionShape* BoxCollider::CreateShape(const Vector3& scale) {
     s->setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.2f + 1e-4f));
     return s;
 }
-void BoxCollider::ShapeParams(std::vector<float>& out) const {
+void BoxCollider::ShapeParams(ShapeParamList& out) const {
     out.push_back(size.x);
     out.push_back(size.y);
     out.push_back(size.z);
@@ -189,7 +192,7 @@ btCollisionShape* SphereCollider::CreateShape(const Vector3& scale) {
     }
     return new btSphereShape(r);
 }
-void SphereCollider::ShapeParams(std::vector<float>& out) const { out.push_back(radius); }
+void SphereCollider::ShapeParams(ShapeParamList& out) const { out.push_back(radius); }
 
 btCollisionShape* CapsuleCollider::CreateShape(const Vector3& scale) {
     int axis = static_cast<int>(direction);
@@ -208,8 +211,8 @@ btCollisionShape* CapsuleCollider::CreateShape(const Vector3& scale) {
         default: return new btCapsuleShape(r, cyl);
     }
 }
-void CapsuleCollider::ShapeParams(std::vector<float>& out) const {
-    out.insert(out.end(), {radius, height, static_cast<float>(direction)});
+void CapsuleCollider::ShapeParams(ShapeParamList& out) const {
+    for (float f : {radius, height, static_cast<float>(direction)}) out.push_back(f);
 }
 
 MeshCollider::~MeshCollider() = default;
@@ -257,15 +260,16 @@ btCollisionShape* MeshCollider::CreateShape(const Vector3& scale) {
     return new btBvhTriangleMeshShape(mesh_.get(), true);
 }
 
-void MeshCollider::ShapeParams(std::vector<float>& out) const {
+void MeshCollider::ShapeParams(ShapeParamList& out) const {
     // Sizes, a version bumped by SetMesh, and a cheap sample of the data.
-    out.insert(out.end(), {static_cast<float>(vertices.size()), static_cast<float>(triangles.size()),
-                           static_cast<float>(meshVersion_), convex ? 1.0f : 0.0f,
-                           attachedRigidbody() && !attachedRigidbody()->isKinematic ? 1.0f : 0.0f});
+    for (float f : {static_cast<float>(vertices.size()), static_cast<float>(triangles.size()),
+                    static_cast<float>(meshVersion_), convex ? 1.0f : 0.0f,
+                    attachedRigidbody() && !attachedRigidbody()->isKinematic ? 1.0f : 0.0f})
+        out.push_back(f);
     if (!vertices.empty()) {
         const Vector3& a = vertices.front();
         const Vector3& b = vertices.back();
-        out.insert(out.end(), {a.x, a.y, a.z, b.x, b.y, b.z});
+        for (float f : {a.x, a.y, a.z, b.x, b.y, b.z}) out.push_back(f);
     }
 }
 
@@ -296,8 +300,8 @@ btCollisionShape* TerrainCollider::CreateShape(const Vector3& scale) {
 
 Vector3 TerrainCollider::ShapeOrigin() const { return center + Vector3{size.x * 0.5f, mid_, size.z * 0.5f}; }
 
-void TerrainCollider::ShapeParams(std::vector<float>& out) const {
-    out.insert(out.end(), {static_cast<float>(resolution), size.x, size.y, size.z, static_cast<float>(heights.size())});
+void TerrainCollider::ShapeParams(ShapeParamList& out) const {
+    for (float f : {static_cast<float>(resolution), size.x, size.y, size.z, static_cast<float>(heights.size())}) out.push_back(f);
     float sum = 0;
     for (float h : heights) sum += h;
     out.push_back(sum);

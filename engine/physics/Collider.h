@@ -19,6 +19,23 @@ namespace eng {
 class Rigidbody;
 class PhysicsWorld;
 
+/// The handful of numbers a shape is built from, kept inline so the per-step check stays cheap.
+struct ShapeParamList {
+    static constexpr int kMax = 16;
+    float v[kMax] = {};
+    int n = 0;
+    void push_back(float f) {
+        if (n < kMax) v[n++] = f;
+        else v[kMax - 1] = v[kMax - 1] * 31.0f + f;  // long lists fold into the last slot
+    }
+    bool operator==(const ShapeParamList& o) const {
+        if (n != o.n) return false;
+        for (int i = 0; i < n; ++i)
+            if (v[i] != o.v[i] && !(v[i] != v[i] && o.v[i] != o.v[i])) return false;
+        return true;
+    }
+};
+
 class Collider : public Behaviour {
 public:
     bool isTrigger = false;
@@ -39,7 +56,7 @@ public:
     /// A fresh shape for the current settings and scale; null when the settings are unusable.
     virtual btCollisionShape* CreateShape(const Vector3& scale) = 0;
     /// Settings that change the shape (compared every step).
-    virtual void ShapeParams(std::vector<float>& out) const = 0;
+    virtual void ShapeParams(ShapeParamList& out) const = 0;
     /// Whether the collider takes part in contacts (the wheel collider does not: it casts).
     virtual bool HasShape() const { return true; }
     /// Local offset of the shape's frame from the object's pivot (unscaled).
@@ -63,7 +80,8 @@ private:
     Rigidbody* body_ = nullptr;
     btCollisionShape* shape_ = nullptr;
     btCollisionObject* object_ = nullptr;  // static or sensor object
-    std::vector<float> params_, scratch_;
+    ShapeParamList params_, scratch_;
+    bool hasParams_ = false;
     unsigned long poseVersion_ = ~0ul;
     int layer_ = -1;
     bool inWorld_ = false;
@@ -82,7 +100,7 @@ public:
     Vector3 size{1, 1, 1};
     static void Describe(TypeBuilder<BoxCollider>& t);
     btCollisionShape* CreateShape(const Vector3& scale) override;
-    void ShapeParams(std::vector<float>& out) const override;
+    void ShapeParams(ShapeParamList& out) const override;
 };
 
 class SphereCollider : public Collider {
@@ -90,7 +108,7 @@ public:
     float radius = 0.5f;
     static void Describe(TypeBuilder<SphereCollider>& t);
     btCollisionShape* CreateShape(const Vector3& scale) override;
-    void ShapeParams(std::vector<float>& out) const override;
+    void ShapeParams(ShapeParamList& out) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -100,7 +118,7 @@ public:
     CapsuleDirection direction = CapsuleDirection::Y;
     static void Describe(TypeBuilder<CapsuleCollider>& t);
     btCollisionShape* CreateShape(const Vector3& scale) override;
-    void ShapeParams(std::vector<float>& out) const override;
+    void ShapeParams(ShapeParamList& out) const override;
 };
 
 /// Triangle mesh (static only) or its convex hull. Under a non-kinematic body a mesh is always
@@ -114,7 +132,7 @@ public:
     ~MeshCollider() override;
     void SetMesh(std::vector<Vector3> v, std::vector<int> tris);
     btCollisionShape* CreateShape(const Vector3& scale) override;
-    void ShapeParams(std::vector<float>& out) const override;
+    void ShapeParams(ShapeParamList& out) const override;
 
 private:
     std::unique_ptr<btTriangleMesh> mesh_;
@@ -130,7 +148,7 @@ public:
     std::vector<float> heights;
     static void Describe(TypeBuilder<TerrainCollider>& t);
     btCollisionShape* CreateShape(const Vector3& scale) override;
-    void ShapeParams(std::vector<float>& out) const override;
+    void ShapeParams(ShapeParamList& out) const override;
     Vector3 ShapeOrigin() const override;
 
 private:

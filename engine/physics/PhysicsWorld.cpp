@@ -150,7 +150,7 @@ PhysicsWorld::~PhysicsWorld() {
         delete c->shape_;
         c->object_ = nullptr;
         c->shape_ = nullptr;
-        c->params_.clear();
+        c->hasParams_ = false;
         c->inWorld_ = false;
         c->body_ = nullptr;
     }
@@ -241,7 +241,11 @@ void PhysicsWorld::RebuildStructure() {
     for (auto* c : colliders) {
         Rigidbody* rb = FindBody(c, bodies);
         bool compound = rb && !c->isTrigger && c->HasShape();
-        if (c->body_ != rb || c->triggerApplied_ != c->isTrigger) c->poseVersion_ = ~0ul;
+        if (c->body_ != rb || c->triggerApplied_ != c->isTrigger) {
+            // Moving between a body's compound and an object of its own: build afresh.
+            c->poseVersion_ = ~0ul;
+            c->hasParams_ = false;
+        }
         c->body_ = rb;
         c->triggerApplied_ = c->isTrigger;
         if (compound) {

@@ -76,11 +76,11 @@ void Rigidbody::Destroy() {
     delete compound_;
     body_ = nullptr;
     compound_ = nullptr;
-    for (auto* c : children_) c->body_ = nullptr;
+    for (auto* c : children_) c->body_ = nullptr, c->hasParams_ = false;
     children_.clear();
     if (w) {
         for (auto* c : w->colliders)
-            if (c->body_ == this) c->body_ = nullptr;
+            if (c->body_ == this) c->body_ = nullptr, c->hasParams_ = false;
         w->MarkStructureDirty();
     }
 }

@@ -42,7 +42,7 @@ public:
 
     static void Describe(TypeBuilder<WheelCollider>& t);
     btCollisionShape* CreateShape(const Vector3&) override { return nullptr; }
-    void ShapeParams(std::vector<float>&) const override {}
+    void ShapeParams(ShapeParamList&) const override {}
     bool HasShape() const override { return false; }
     void OnEnable() override;
     void OnDisable() override;

@@ -227,3 +227,18 @@ TEST_F(PhysicsTest, MeshAndTerrainCollidersHoldBodies) {
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
     EXPECT_EQ(hit.collider, tc);
 }
+
+TEST_F(PhysicsTest, CollidersOfARemovedBodyStayAsStatics) {
+    auto* box = Box("Box", {0, 5, 0}, {1, 1, 1}, 1);
+    Steps(5);
+    float y = box->transform()->position().y;
+    EXPECT_LT(y, 5.0f);
+    box->GetComponent<Rigidbody>()->SetEnabled(false);
+    Steps(5);
+    EXPECT_EQ(box->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+    EXPECT_EQ(box->transform()->position().y, y);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 20, 0}, Vector3::down, hit));
+    EXPECT_EQ(hit.collider, box->GetComponent<Collider>());
+    EXPECT_NEAR(hit.point.y, y + 0.5f, 1e-3f);
+}
