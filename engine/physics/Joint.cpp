@@ -119,7 +119,6 @@ bool Joint::Sync() {
         if (y.sqrMagnitude() == 0) y = Vector3::up;
         Vector3 z = Vector3::Cross(x, y);
         Quaternion localBasis = Quaternion::LookRotation(z, y);
-        Quaternion ownRot = own->rotation();
         Quaternion jointWorld = transform()->rotation() * localBasis;
         Vector3 anchorWorld = transform()->TransformPoint(anchor);
         auto frameIn = [&](Rigidbody* b, const Vector3& worldPoint) {
@@ -132,7 +131,6 @@ bool Joint::Sync() {
             connectedWorld = other ? other->transform()->TransformPoint(connectedAnchor) : connectedAnchor;
         else
             connectedAnchor = other ? other->transform()->InverseTransformPoint(anchorWorld) : anchorWorld;
-        (void)ownRot;
         if (other) {
             c_ = new btGeneric6DofSpring2Constraint(*own->bt(), *other->bt(), frameOwn, frameIn(other, connectedWorld));
         } else {

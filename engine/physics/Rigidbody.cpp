@@ -124,8 +124,6 @@ void Rigidbody::RebuildShape() {
         w->RefreshPairs(body_);
         if (body_->getBroadphaseHandle()) w->world->updateSingleAabb(body_);
     }
-    int layer = gameObject()->layer();
-    (void)layer;
 }
 
 void Rigidbody::ApplyMassProps() {

@@ -45,6 +45,8 @@ public:
     Vector3 worldCenterOfMass() const;
     /// Diagonal inertia about the centre of mass.
     Vector3 inertiaTensor() const { return inertia_; }
+    /// Orientation of the inertia's principal axes in the object's space (always its own axes).
+    Quaternion inertiaTensorRotation() const { return Quaternion::identity; }
     void SetInertiaTensor(const Vector3& i);
     void ResetInertiaTensor();
 

@@ -242,3 +242,41 @@ TEST_F(PhysicsTest, CollidersOfARemovedBodyStayAsStatics) {
     EXPECT_EQ(hit.collider, box->GetComponent<Collider>());
     EXPECT_NEAR(hit.point.y, y + 0.5f, 1e-3f);
 }
+
+TEST_F(PhysicsTest, MaterialsCombineBounciness) {
+    // Table: ball bounciness and combine mode against a ground of bounciness 0.
+    struct Case { float bounciness; PhysicMaterialCombine combine; bool bounces; };
+    const Case cases[] = {{1.0f, PhysicMaterialCombine::Maximum, true},
+                          {1.0f, PhysicMaterialCombine::Minimum, false},
+                          {0.0f, PhysicMaterialCombine::Maximum, false}};
+    for (const auto& c : cases) {
+        StaticReset::ResetAll();
+        Scenes::Create("Test");
+        Ground();
+        auto* ball = GameObject::Create("Ball");
+        ball->transform()->SetPosition({0, 3, 0});
+        auto* sc = ball->AddComponent<SphereCollider>();
+        sc->material.bounciness = c.bounciness;
+        sc->material.bounceCombine = c.combine;
+        ball->AddComponent<Rigidbody>();
+        float best = 0;
+        bool landed = false;
+        for (int i = 0; i < 150; ++i) {
+            Steps(1);
+            float y = ball->transform()->position().y;
+            if (y < 0.7f) landed = true;
+            if (landed) best = std::max(best, y);
+        }
+        EXPECT_EQ(best > 1.5f, c.bounces) << c.bounciness << " " << static_cast<int>(c.combine) << " rose to " << best;
+    }
+}
+
+TEST_F(PhysicsTest, GravityIsAWorldSetting) {
+    auto* box = Box("Box", {0, 5, 0}, {1, 1, 1}, 1);
+    Physics::SetGravity({0, 0, 0});
+    Steps(20);
+    EXPECT_EQ(box->transform()->position().y, 5.0f);
+    Physics::SetGravity({0, -20, 0});
+    Steps(10);
+    EXPECT_NEAR(box->GetComponent<Rigidbody>()->velocity().y, -20 * 10 * kDt, 1e-3f);
+}
