@@ -27,7 +27,10 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
     t.Method("ResetInertiaTensor", &Rigidbody::ResetInertiaTensor);
 }
 
-Rigidbody::~Rigidbody() { Destroy(); }
+Rigidbody::~Rigidbody() {
+    Destroy();
+    if (auto* w = PhysicsWorld::Instance()) w->RemoveBody(this);
+}
 
 void Rigidbody::OnEnable() { PhysicsWorld::Get().AddBody(this); }
 
