@@ -111,7 +111,8 @@ struct ContactPoint {
 };
 
 /// A collision as seen from one side. `collider`, `rigidbody`, `gameObject` and `transform` are
-/// the OTHER side (rigidbody null for a static collider). `impulse` is the total impulse applied
+/// the OTHER side (rigidbody null for a static collider; gameObject is the collider's object,
+/// transform the body's when there is one). `impulse` is the total impulse applied
 /// to this side in the step (along the contact normals, so it points like `normal`).
 /// `relativeVelocity` is the other side's velocity minus this side's at the first contact point,
 /// taken before the step resolved the contact: a box falling onto the ground at 5 m/s sees (0, 5, 0).
@@ -127,6 +128,7 @@ struct Collision {
     const ContactPoint& GetContact(int i) const { return contacts.at(static_cast<size_t>(i)); }
 };
 
+/// `transform` is the hit body's transform when the collider belongs to one, else the collider's.
 struct RaycastHit {
     Vector3 point;
     Vector3 normal;

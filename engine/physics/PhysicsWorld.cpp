@@ -351,7 +351,7 @@ Collision MakeCollision(Collider* self, Collider* other) {
     c.collider = other;
     c.rigidbody = other->attachedRigidbody();
     c.gameObject = other->gameObject();
-    c.transform = other->transform();
+    c.transform = c.rigidbody ? c.rigidbody->transform() : other->transform();
     return c;
 }
 

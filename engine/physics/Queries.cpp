@@ -39,7 +39,7 @@ RaycastHit MakeHit(Collider* c, const Vector3& p, const Vector3& n, float d) {
     h.distance = d;
     h.collider = c;
     h.rigidbody = c->attachedRigidbody();
-    h.transform = c->transform();
+    h.transform = h.rigidbody ? h.rigidbody->transform() : c->transform();  // the body's, when there is one
     return h;
 }
 

@@ -118,6 +118,11 @@ TEST_F(PhysicsTest, ChildCollidersFormOneBody) {
     for (auto* c : rb->shapeColliders()) EXPECT_EQ(c->attachedRigidbody(), rb);
     EXPECT_NEAR(root->transform()->position().y, 0.5f, 0.03f);
     EXPECT_NEAR(root->transform()->position().x, 0.0f, 0.01f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 10, 0}, Vector3::down, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name(), "Part");
+    EXPECT_EQ(hit.rigidbody, rb);
+    EXPECT_EQ(hit.transform, root->transform());
 }
 
 TEST_F(PhysicsTest, KinematicBodyFollowsMovePositionAndPushes) {

@@ -170,3 +170,16 @@ TEST_F(PhysicsTest, ConfigurableJointLocksAndDrives) {
     EXPECT_NEAR(a->transform()->position().x, 1.0f, 0.05f);
     EXPECT_NEAR(a->transform()->position().y, 3.0f, 0.01f);
 }
+
+TEST_F(PhysicsTest, HingeMotorTurnsAtItsTargetSpeed) {
+    auto* wheel = Box("Wheel", {0, 2, 0}, {1, 1, 0.2f}, 1);
+    wheel->GetComponent<Rigidbody>()->useGravity = false;
+    auto* hinge = wheel->AddComponent<HingeJoint>();
+    hinge->axis = {0, 0, 1};
+    hinge->useMotor = true;
+    hinge->motor = {90, 100};
+    Steps(50);
+    EXPECT_NEAR(std::abs(wheel->GetComponent<Rigidbody>()->angularVelocity().z), 3.14159265f / 2, 0.05f);
+    EXPECT_NEAR(std::abs(hinge->angle()), 90.0f, 5.0f);
+    EXPECT_LT(Vector3::Distance(wheel->transform()->position(), {0, 2, 0}), 1e-3f);
+}
