@@ -163,7 +163,11 @@ void Rigidbody::ApplyMassProps() {
 
 bool Rigidbody::Usable(const char* what, const Vector3& v) const {
     if (IsFinite(v)) return true;
-    Log::ErrorF("Rigidbody '{}': {} is not finite; ignored", gameObject() ? gameObject()->name() : "?", what);
+    // One line per kind of bad value, not one per call: scripts tend to repeat them every step.
+    if (lastBad_ != what) {
+        lastBad_ = what;
+        Log::ErrorF("Rigidbody '{}': {} is not finite; ignored", gameObject() ? gameObject()->name() : "?", what);
+    }
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // A simulated body. Its own and its children's colliders form one compound shape.
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/math/Quaternion.h"
@@ -110,6 +112,7 @@ private:
     Quaternion moveRot_;
     bool hasMoveRot_ = false;
     Vector3 prevVelocity_, prevAngular_;
+    mutable std::string lastBad_;
 };
 
 }  // namespace eng

@@ -203,7 +203,7 @@ TEST_F(PhysicsTest, BadInputIsLoggedOnceAndIgnored) {
     Steps(3);
     EXPECT_EQ(rb->mass, 2.0f);
     EXPECT_EQ(Log::Count(LogLevel::Error, "mass must be positive"), 1);
-    rb->AddForce({NAN, 0, 0});
+    for (int i = 0; i < 5; ++i) rb->AddForce({NAN, 0, 0});
     rb->AddTorque({0, INFINITY, 0}, ForceMode::Impulse);
     rb->SetVelocity({NAN, NAN, NAN});
     Steps(3);
