@@ -117,3 +117,26 @@ TEST_F(PhysicsTest, SphereCastReportsInitialOverlapAtZero) {
     ASSERT_TRUE(Physics::SphereCast({0, 0, 2}, 0.5f, Vector3::forward, hit, 10));
     EXPECT_EQ(hit.collider, far->GetComponent<Collider>());
 }
+
+TEST_F(PhysicsTest, TriggerOnAMovingBodyMeetsStaticsButNotItsOwnBody) {
+    auto* wall = Box("Wall", {3, 0, 0}, {1, 1, 1});
+    auto* wallLog = wall->AddComponent<CallbackLog>();
+    auto* car = Box("Car", {0, 0, 0}, {1, 1, 1}, 1);
+    auto* rb = car->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    auto* sensor = GameObject::Create("Sensor");
+    sensor->transform()->SetParent(car->transform(), false);
+    sensor->transform()->SetLocalPosition({1, 0, 0});
+    auto* sc = sensor->AddComponent<SphereCollider>();
+    sc->isTrigger = true;
+    auto* sensorLog = sensor->AddComponent<CallbackLog>();
+    Steps(3);
+    EXPECT_TRUE(sensorLog->events.empty());  // overlaps its own body's box from the start
+    EXPECT_EQ(sc->attachedRigidbody(), rb);
+    rb->SetVelocity({2, 0, 0});
+    Steps(40);  // the sensor's front reaches the wall after 0.5 s
+    ASSERT_FALSE(sensorLog->events.empty());
+    EXPECT_EQ(sensorLog->events.front(), "TriggerEnter:Wall");
+    ASSERT_FALSE(wallLog->events.empty());
+    EXPECT_EQ(wallLog->events.front(), "TriggerEnter:Sensor");
+}
