@@ -147,6 +147,19 @@ bool Joint::Sync() {
     return true;
 }
 
+void Joint::ShiftFrames(const Rigidbody* body, const Vector3& delta) {
+    if (!c_) return;
+    btTransform fa = c_->getFrameOffsetA(), fb = c_->getFrameOffsetB();
+    btVector3 d = ToBt(delta);
+    if (other_) {
+        if (body == own_) fa.getOrigin() -= d;
+        if (body == other_) fb.getOrigin() -= d;
+    } else if (body == own_) {
+        fb.getOrigin() -= d;  // a world joint keeps its body on side B
+    }
+    c_->setFrames(fa, fb);
+}
+
 bool Joint::CheckBreak(float dt) {
     if (!c_ || !feedback_ || broken_) return false;
     btVector3 f = other_ ? feedback_->m_appliedForceBodyA : feedback_->m_appliedForceBodyB;

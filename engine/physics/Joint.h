@@ -39,6 +39,8 @@ public:
     /// After a step: true when the joint broke (it raised the callback and is gone).
     bool CheckBreak(float dt);
     void Remove();
+    /// Keeps the anchors in place when a joined body's centre of mass moves by `delta` (body axes).
+    void ShiftFrames(const Rigidbody* body, const Vector3& delta);
 
 protected:
     virtual void Configure(btGeneric6DofSpring2Constraint& c) = 0;

@@ -107,6 +107,7 @@ void Rigidbody::RebuildShape() {
     for (auto* c : children_)
         if (c->shape_) kept.push_back(c);
     children_ = kept;
+    Vector3 oldCom = com_;
     if (!comCustom_) {
         Vector3 sum;
         float vol = 0;
@@ -123,6 +124,8 @@ void Rigidbody::RebuildShape() {
     body_->setWorldTransform(t);
     body_->setInterpolationWorldTransform(t);
     ApplyMassProps();
+    if (w && !(com_ == oldCom))
+        for (auto* j : w->joints) j->ShiftFrames(this, com_ - oldCom);
     if (w) {
         w->RefreshPairs(body_);
         if (body_->getBroadphaseHandle()) w->world->updateSingleAabb(body_);
@@ -307,6 +310,7 @@ void Rigidbody::ApplyCenterOfMass(const Vector3& c) {
     btVector3 w = body_->getAngularVelocity();
     body_->setLinearVelocity(body_->getLinearVelocity() + w.cross(ToBt(rot * delta)));
     com_ = c;
+    for (auto* j : PhysicsWorld::Get().joints) j->ShiftFrames(this, delta);
     btTransform t = ToBt(pivot + rot * com_, rot);
     body_->setWorldTransform(t);
     body_->setInterpolationWorldTransform(t);

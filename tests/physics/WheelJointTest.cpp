@@ -183,3 +183,16 @@ TEST_F(PhysicsTest, HingeMotorTurnsAtItsTargetSpeed) {
     EXPECT_NEAR(std::abs(hinge->angle()), 90.0f, 5.0f);
     EXPECT_LT(Vector3::Distance(wheel->transform()->position(), {0, 2, 0}), 1e-3f);
 }
+
+TEST_F(PhysicsTest, MovingTheCentreOfMassKeepsAJointAnchored) {
+    auto* bob = Box("Bob", {0, 5, 0}, {0.5f, 0.5f, 0.5f}, 1);
+    auto* joint = bob->AddComponent<FixedJoint>();
+    auto* rb = bob->GetComponent<Rigidbody>();
+    Steps(10);
+    for (int i = 0; i < 50; ++i) {
+        rb->SetCenterOfMass({0, 0.005f * static_cast<float>(i), 0});
+        Steps(1);
+    }
+    EXPECT_LT(Vector3::Distance(bob->transform()->position(), {0, 5, 0}), 0.01f);
+    EXPECT_NE(joint, nullptr);
+}
