@@ -87,6 +87,8 @@ struct SoftJointLimit {
     float bounciness = 0.0f;
 };
 
+/// Position drive of a configurable joint: a spring towards the target with a damper.
+/// maximumForce is kept for content but not enforced: the drive's springs have no force cap.
 struct JointDrive {
     float positionSpring = 0.0f;
     float positionDamper = 0.0f;
