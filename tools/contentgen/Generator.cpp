@@ -539,6 +539,7 @@ void World::BuildZone(const std::string& zone) {
             Box b = RampBox({at[0], *h0 - 0.3, at[1]}, {ex, *h1 + rise, ez}, j["width"].Positive(), rise + 1);
             Rect2 fp = Footprint(b);
             if (FixedClash(fp)) j.Fail("stands within 6 m of a fixed coordinate");
+            if (RoadClash(fp, 0.5)) j.Fail("stands on a road's lanes");
             obstacles_.push_back(fp.Grown(2));
             items.major.push_back(emit::Solid(j["name"].Str(), b, LayerIndex("Ramp"), {"box", "#8a6a40"}));
         }
