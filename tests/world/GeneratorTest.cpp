@@ -105,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "map/city.json: /ramps/0/layer: unknown layer \"Rampe\""},
         BadInput{"BuildingOnAFixedPoint", "map/port.json", "\"min\": [1566, 626], \"max\": [1574, 634]",
                  "\"min\": [1495, 610], \"max\": [1505, 630]", "map/port.json: /buildings/0: stands within 6 m of a fixed coordinate"},
+        BadInput{"MisspeltKey", "map/ground.json", "\"thickness\": 1.7", "\"thicknes\": 1.7",
+                 "map/ground.json: /slabs/14/thicknes: unknown key \"thicknes\""},
         BadInput{"BadColour", "map/port.json", "\"#d0a030\"", "\"yellow\"", "map/port.json: /buildings/0/color: expected a colour"},
         BadInput{"FixedPointNotANumber", "fixed_points.json", "[-477, 5, -190]", "[-477, \"5\", -190]",
                  "fixed_points.json: /points/0/pos/1: expected a number"}),

@@ -121,6 +121,16 @@ std::array<double, 3> Node::Vec3() const {
     return {v[0], v[1], v[2]};
 }
 
+const Node& Node::Only(std::initializer_list<const char*> keys) const {
+    if (!j_->is_object()) Fail("expected an object");
+    for (auto it = j_->begin(); it != j_->end(); ++it) {
+        bool known = false;
+        for (const char* k : keys) known |= it.key() == k;
+        if (!known) Node(&it.value(), file_, path_ + "/" + Escape(it.key())).Fail("unknown key \"" + it.key() + "\"");
+    }
+    return *this;
+}
+
 void Node::Fail(const std::string& what) const { throw DescError(file_, path_, what); }
 
 DescFile DescFile::Load(const std::string& path, const std::string& displayName) {

@@ -2,6 +2,7 @@
 // Reading the hand-written map description: every value is fetched through a Node that knows its
 // file and JSON path, so that a bad value is reported as "file: /path: what is wrong".
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,7 +31,7 @@ public:
     std::optional<Node> Opt(const std::string& key) const;
     bool Has(const std::string& key) const;
     std::vector<Node> Items() const;       // array elements
-    std::vector<std::pair<std::string, Node>> Members() const;  // object members, in file order
+    std::vector<std::pair<std::string, Node>> Members() const;  // object members, by name
     double Num() const;
     double Num(const std::string& key, double fallback) const;  // optional member with a default
     double Positive() const;               // > 0
@@ -41,6 +42,8 @@ public:
     std::string Str(const std::string& key, const std::string& fallback) const;
     std::array<double, 2> Vec2() const;
     std::array<double, 3> Vec3() const;
+    /// An object with no members beyond these: a misspelt optional key is an error, not a default.
+    const Node& Only(std::initializer_list<const char*> keys) const;
     [[noreturn]] void Fail(const std::string& what) const;
     const std::string& path() const { return path_; }
     const std::string& file() const { return file_; }

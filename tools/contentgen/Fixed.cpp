@@ -26,8 +26,9 @@ std::vector<V3> FixedRange::Border(double step) const {
 
 FixedList FixedList::Load(const Node& root) {
     FixedList f;
-    for (auto& p : root["points"].Items()) f.points.push_back({p["name"].Str(), p.Str("users", ""), p["pos"].Vec3()});
+    for (auto& p : root["points"].Items()) p.Only({"name", "pos", "users"}), f.points.push_back({p["name"].Str(), p.Str("users", ""), p["pos"].Vec3()});
     for (auto& r : root["ranges"].Items()) {
+        r.Only({"name", "x", "y", "z", "users"});
         FixedRange g;
         g.name = r["name"].Str();
         g.users = r.Str("users", "");

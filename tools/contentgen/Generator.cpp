@@ -209,6 +209,7 @@ void World::LoadLists() {
     OJson build = OJson::array(), layers = OJson::array(), tags = OJson::array(), names = OJson::array();
     std::set<int> seenIndex;
     for (auto& l : lists["layers"].Items()) {
+        l.Only({"index", "name", "ground"});
         int i = l["index"].Int();
         std::string name = l["name"].Str();
         if (i < 0 || i > 31) l["index"].Fail("a layer index is 0 to 31");
@@ -227,6 +228,7 @@ void World::LoadLists() {
         tags.push_back(t.Str());
     }
     for (auto& o : lists["objectNames"].Items()) {
+        o.Only({"name", "users", "scene"});
         OJson e{{"name", o["name"].Str()}, {"users", o["users"].Str()}};
         if (o.Has("scene")) e["scene"] = o["scene"].Str();
         names.push_back(e);
@@ -235,6 +237,7 @@ void World::LoadLists() {
     std::vector<std::string> subScenes;
     int expect = 0;
     for (auto& s : lists["scenes"].Items()) {
+        s.Only({"index", "name", "zone", "props"});
         int index = s["index"].Int();
         if (index != expect++) s["index"].Fail("scene indices must run 0, 1, 2, ... in order");
         std::string name = s["name"].Str();
@@ -285,6 +288,7 @@ void World::BuildGround() {
     Node g = Open("map/ground.json");
     int def = LayerIndex("Default");
     for (auto& s : g["slabs"].Items()) {
+        s.Only({"name", "min", "max", "top", "thickness", "color", "layer"});
         auto mn = s["min"].Vec2(), mx = s["max"].Vec2();
         if (mn[0] >= mx[0] || mn[1] >= mx[1]) s["max"].Fail("the maximum must lie beyond the minimum");
         Box b = SlabBox(mn[0], mn[1], mx[0], mx[1], s["top"].Num(), s["thickness"].Positive());
@@ -292,11 +296,13 @@ void World::BuildGround() {
         if (s["top"].Num() > 5) obstacles_.push_back(Footprint(b).Grown(2));
     }
     for (auto& r : g["ramps"].Items()) {
+        r.Only({"name", "from", "to", "width", "thickness", "color", "layer"});
         Box b = RampBox(r["from"].Vec3(), r["to"].Vec3(), r["width"].Positive(), r.Num("thickness", 1.5));
         groundObjects_.push_back(emit::Solid(r["name"].Str(), b, Layer(r, "layer", "Default"), {"box", ColorOf(r, "#3a3a3e")}));
         obstacles_.push_back(Footprint(b).Grown(2));
     }
     for (auto& s : g["strips"].Items()) {
+        s.Only({"name", "points", "top", "width", "thickness", "color"});
         auto pts = s["points"].Items();
         if (pts.size() < 2) s["points"].Fail("a strip needs two points or more");
         double top = s["top"].Num(), w = s["width"].Positive(), t = s["thickness"].Positive();
@@ -318,21 +324,25 @@ void World::BuildGround() {
     }
     BuildTerrain(Open("map/offroad.json")["terrain"]);
     Node sea = g["sea"];
+    sea.Only({"min", "max", "y", "color"});
     auto mn = sea["min"].Vec2(), mx = sea["max"].Vec2();
     Box b = SlabBox(mn[0], mn[1], mx[0], mx[1], sea["y"].Num(), 0.01);
     sea_ = emit::Visual("Sea", b, {"box", ColorOf(sea, "#2a5f8a")});
 }
 
 void World::BuildTerrain(const Node& t) {
+    t.Only({"name", "corner", "size", "resolution", "base", "bottom", "flat", "rim", "hills", "tracks", "color"});
     auto corner = t["corner"].Vec2();
     auto size = t["size"].Vec3();
     int res = t["resolution"].Int();
     if (res < 2 || res > 1025) t["resolution"].Fail("a resolution of 2 to 1025 samples per side");
     double base = t["base"].Num(), bottom = t.Num("bottom", -1);
     Node flat = t["flat"];
+    flat.Only({"x", "z", "band"});
     auto fx = flat["x"].Vec2(), fz = flat["z"].Vec2();
     double band = flat["band"].Positive();
     Node rim = t["rim"];
+    rim.Only({"band", "heights"});
     double rimBand = rim["band"].Positive();
     std::vector<std::array<double, 2>> rimH;
     for (auto& p : rim["heights"].Items()) rimH.push_back(p.Vec2());
@@ -342,11 +352,13 @@ void World::BuildTerrain(const Node& t) {
     };
     std::vector<Hill> hills;
     for (auto& h : t["hills"].Items()) {
+        h.Only({"at", "radius", "height"});
         auto at = h["at"].Vec2();
         hills.push_back({at[0], at[1], h["radius"].Positive(), h["height"].Num()});
     }
     std::vector<Corridor> tracks;
     for (auto& tr : t["tracks"].Items()) {
+        tr.Only({"points", "width"});
         auto pts = tr["points"].Items();
         double w = tr["width"].Positive();
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -398,6 +410,8 @@ void World::BuildTerrain(const Node& t) {
 }
 
 void World::BuildCityGrid(const Node& g) {
+    g.Only({"x0", "dx", "nx", "z0", "dz", "nz", "street", "avenueWidth", "avenuesX", "avenuesZ", "speed", "avenueSpeed",
+            "sidewalk", "height", "seed", "color", "lamps"});
     double x0 = g["x0"].Num(), dx = g["dx"].Positive(), z0 = g["z0"].Num(), dz = g["dz"].Positive();
     int nx = g["nx"].Int(), nz = g["nz"].Int();
     if (nx < 2) g["nx"].Fail("two lines or more");
@@ -494,8 +508,10 @@ void World::BuildRoads() {
         if (roads_.junctions.count(name)) pos.Fail("junction name used twice");
         roads_.junctions[name] = pos.Vec2();
     }
-    for (auto& e : r["roads"].Items())
+    for (auto& e : r["roads"].Items()) {
+        e.Only({"from", "to", "width", "speed"});
         roads_.edges.push_back({e["from"].Str(), e["to"].Str(), e.Num("width", 12), e.Num("speed", 50), e.file(), e.path()});
+    }
     for (auto& e : roads_.edges)
         if (!(e.width > 0) || !(e.speed > 0)) throw DescError(e.file, e.path, "width and speed must be above 0");
     auto nodes = BuildWaypoints(roads_, [this](double x, double z) -> std::optional<double> {
@@ -517,9 +533,11 @@ void World::BuildRoads() {
 
 void World::BuildZone(const std::string& zone) {
     Node z = Open("map/" + zone + ".json");
+    z.Only({"zone", "about", "grid", "ramps", "volumes", "buildings", "rows", "scatter", "jumps", "terrain"});
     if (z["zone"].Str() != zone) z["zone"].Fail("expected \"" + zone + "\"");
     ZoneItems& items = zones_[zone];
     for (auto& r : z["ramps"].Items()) {
+        r.Only({"name", "from", "to", "width", "thickness", "color", "layer"});
         Box b = RampBox(r["from"].Vec3(), r["to"].Vec3(), r["width"].Positive(), r.Num("thickness", 1.5));
         Rect2 fp = Footprint(b);
         if (FixedClash(fp)) r.Fail("stands within 6 m of a fixed coordinate");
@@ -529,6 +547,7 @@ void World::BuildZone(const std::string& zone) {
     }
     if (auto jumps = z.Opt("jumps")) {
         for (auto& j : jumps->Items()) {
+            j.Only({"name", "at", "to", "length", "rise", "width"});
             auto at = j["at"].Vec2(), to = j["to"].Vec2();
             double dxx = to[0] - at[0], dzz = to[1] - at[1], d = std::hypot(dxx, dzz);
             if (d < 1e-6) j["to"].Fail("must differ from \"at\"");
@@ -545,19 +564,23 @@ void World::BuildZone(const std::string& zone) {
         }
     }
     for (auto& v : z["volumes"].Items()) {
+        v.Only({"name", "tag", "min", "max"});
         OJson o = emit::Trigger(v["name"].Str(), v.Has("tag") ? Tag(v["tag"]) : "", VolumeBox(v["min"].Vec3(), v["max"].Vec3()),
                                 LayerIndex("Ignore Raycast"));
         items.major.push_back(o);
     }
     for (auto& b : z["buildings"].Items()) {
+        b.Only({"name", "min", "max", "height", "mesh", "color"});
         auto mn = b["min"].Vec2(), mx = b["max"].Vec2();
         if (mn[0] >= mx[0] || mn[1] >= mx[1]) b["max"].Fail("the maximum must lie beyond the minimum");
         Rect2 r = Rect2::FromMinMax(mn[0], mn[1], mx[0], mx[1]);
         if (FixedClash(r)) b.Fail("stands within 6 m of a fixed coordinate");
         if (RoadClash(r, 2)) b.Fail("stands on a road");
         if (Occupied(r)) b.Fail("overlaps a ramp or another building");
+        std::string mesh = b.Str("mesh", "box");
+        if (mesh != "box" && mesh != "cylinder") b["mesh"].Fail("a building is a \"box\" or a \"cylinder\"");
         size_t before = items.major.size();
-        AddBuilding(items, b["name"].Str(), mn[0], mn[1], mx[0], mx[1], b["height"].Positive(), b.Str("mesh", "box"),
+        AddBuilding(items, b["name"].Str(), mn[0], mn[1], mx[0], mx[1], b["height"].Positive(), mesh,
                     ColorOf(b, "#a0a0a0"));
         if (items.major.size() == before) b.Fail("could not be placed");
     }
@@ -565,6 +588,7 @@ void World::BuildZone(const std::string& zone) {
         PlaceCityBlocks(*g, items);
     }
     for (auto& row : z["rows"].Items()) {
+        row.Only({"name", "origin", "count", "size", "gap", "height", "seed", "color"});
         auto o = row["origin"].Vec2(), size = row["size"].Vec2(), gap = row["gap"].Vec2(), hr = row["height"].Vec2();
         auto count = row["count"].Items();
         if (count.size() != 2) row["count"].Fail("expected [columns, rows]");
@@ -579,6 +603,7 @@ void World::BuildZone(const std::string& zone) {
             }
     }
     for (auto& s : z["scatter"].Items()) {
+        s.Only({"name", "kind", "min", "max", "count", "seed"});
         std::string kindName = s["kind"].Str();
         auto it = PropKinds().find(kindName);
         if (it == PropKinds().end()) s["kind"].Fail("unknown prop kind \"" + kindName + "\"");
@@ -613,14 +638,15 @@ ContentFiles World::Build() {
     Node zones = Open("map/zones.json");
     int trig = LayerIndex("Ignore Raycast");
     for (auto& v : zones["restricted"].Items()) {
+        v.Only({"tag", "min", "max"});
         std::string tag = Tag(v["tag"]);
         restricted_.push_back(emit::Trigger(tag, tag, VolumeBox(v["min"].Vec3(), v["max"].Vec3()), trig));
     }
     std::vector<OJson> zoneVolumes, targets;
     for (auto& v : zones["zone"].Items())
-        zoneVolumes.push_back(emit::Trigger(v["name"].Str(), v.Has("tag") ? Tag(v["tag"]) : "",
+        v.Only({"name", "tag", "min", "max"}), zoneVolumes.push_back(emit::Trigger(v["name"].Str(), v.Has("tag") ? Tag(v["tag"]) : "",
                                             VolumeBox(v["min"].Vec3(), v["max"].Vec3()), trig));
-    for (auto& t : zones["targets"].Items()) targets.push_back(emit::Object(t["name"].Str(), t["pos"].Vec3()));
+    for (auto& t : zones["targets"].Items()) t.Only({"name", "pos"}), targets.push_back(emit::Object(t["name"].Str(), t["pos"].Vec3()));
     std::map<std::string, Box> areas;
     for (auto& [zone, a] : zones["areas"].Members()) areas[zone] = VolumeBox(a["min"].Vec3(), a["max"].Vec3());
 
