@@ -118,7 +118,9 @@ TEST(Generator, BuildListLayersAndTagsAreThoseTheGameNames) {
     ASSERT_GT(build.size(), fixedOrder.size());
     for (size_t i = 0; i < build.size(); ++i) {
         EXPECT_EQ(build[i]["index"], int(i));
-        if (i < fixedOrder.size()) EXPECT_EQ(build[i]["name"], fixedOrder[i]);
+        if (i < fixedOrder.size()) {
+            EXPECT_EQ(build[i]["name"], fixedOrder[i]);
+        }
         EXPECT_TRUE(fs::exists(ContentDir() + "/" + build[i]["file"].get<std::string>())) << build[i]["file"];
     }
     auto layers = ReadJson(ContentDir() + "/data/layers.json");
@@ -146,9 +148,15 @@ TEST(Generator, BuildListLayersAndTagsAreThoseTheGameNames) {
         EXPECT_EQ(scene["scene"], s["name"]);
         std::set<int> ids;
         std::function<void(const Json&)> walk = [&](const Json& o) {
-            if (o.contains("layer")) EXPECT_TRUE(layerIds.count(o["layer"].get<int>())) << o["name"];
-            if (o.contains("tag")) EXPECT_TRUE(tags.count(o["tag"].get<std::string>())) << o["tag"];
-            if (o.contains("id")) EXPECT_TRUE(ids.insert(o["id"].get<int>()).second) << o["name"];
+            if (o.contains("layer")) {
+                EXPECT_TRUE(layerIds.count(o["layer"].get<int>())) << o["name"];
+            }
+            if (o.contains("tag")) {
+                EXPECT_TRUE(tags.count(o["tag"].get<std::string>())) << o["tag"];
+            }
+            if (o.contains("id")) {
+                EXPECT_TRUE(ids.insert(o["id"].get<int>()).second) << o["name"];
+            }
             for (auto& c : o.value("children", Json::array())) walk(c);
         };
         for (auto& o : scene["objects"]) walk(o);

@@ -57,8 +57,11 @@ TEST(GroundRamps, TopSurfaceRunsFromEndToEnd) {
             double x = a[0] + (b[0] - a[0]) * t, y = a[1] + (b[1] - a[1]) * t, z = a[2] + (b[2] - a[2]) * t;
             auto hit = model.RayDown(x, z, y + 20);
             ASSERT_TRUE(hit) << r["name"].Str();
-            if (hit->name == r["name"].Str()) EXPECT_NEAR(hit->y, y, 0.05) << hit->name << " at " << t;
-            else EXPECT_GT(hit->y, y) << r["name"].Str() << " lies above " << hit->name;  // joined to higher ground
+            if (hit->name == r["name"].Str()) {
+                EXPECT_NEAR(hit->y, y, 0.05) << hit->name << " at " << t;
+            } else {
+                EXPECT_GT(hit->y, y) << r["name"].Str() << " lies above " << hit->name;  // joined to higher ground
+            }
             ++samples;
         }
     }

@@ -149,7 +149,11 @@ public:
 private:
     Node Open(const std::string& rel);
     int Layer(const Node& n, const std::string& key, const std::string& fallback);
-    int LayerIndex(const std::string& name) const { return layers_.at(name); }
+    int LayerIndex(const std::string& name) const {
+        auto it = layers_.find(name);
+        if (it == layers_.end()) throw DescError("map/lists.json", "/layers", "the layer \"" + name + "\" is missing");
+        return it->second;
+    }
     std::string Tag(const Node& n);
     void LoadLists();
     void BuildGround();
