@@ -1,13 +1,12 @@
 // The same check as GroundTest, through the engine: the riding base scene built by the object
-// loader and a physics ray cast down from 50 m above each fixed coordinate. Until the physics
-// components are in the build this test is skipped; then replace CastDown with the physics ray
-// cast (ground mask: every layer except the non-ground ones and triggers ignored).
+// loader and a physics ray cast down from 50 m above each fixed coordinate.
 #include <optional>
 
 #include "EngineFixture.h"
 #include "WorldContent.h"
 #include "engine/core/Hierarchy.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/Physics.h"
 
 using namespace worldtest;
 
@@ -18,16 +17,20 @@ struct Hit {
     int layer;
 };
 
-// Switch point: the physics ray cast. Returns nothing until it is written.
-std::optional<Hit> CastDown(float x, float fromY, float z, float maxDistance) { return std::nullopt; }
+// The nearest solid collider straight below; triggers are ignored.
+std::optional<Hit> CastDown(float x, float fromY, float z, float maxDistance) {
+    eng::RaycastHit hit;
+    if (!eng::Physics::Raycast({x, fromY, z}, {0, -1, 0}, hit, maxDistance, eng::Physics::kDefaultRaycastLayers, eng::QueryTriggerInteraction::Ignore))
+        return std::nullopt;
+    return Hit{hit.point.y, hit.collider->gameObject()->layer()};
+}
 
 class PhysicsGround : public EngineTest {};
 
 TEST_F(PhysicsGround, FixedCoordinatesStandOnGroundByPhysicsRaycast) {
-    if (!eng::TypeRegistry::Find("BoxCollider") || !eng::TypeRegistry::Find("TerrainCollider"))
-        GTEST_SKIP() << "physics colliders are not in this build yet";
     eng::HierarchyBuilder b("scenes/Riding.json");
-    for (auto& o : Scene("Riding")["objects"]) b.Add(o, nullptr, scene);
+    const auto riding = Scene("Riding");  // kept: the loop below holds references into it
+    for (auto& o : riding["objects"]) b.Add(o, nullptr, scene);
     b.Finish();
     Frame();
     auto nonGround = NonGroundLayers();

@@ -9,7 +9,8 @@
 //                   r/(res-1)*size.z). The object's position is the minimum corner.
 //   MeshFilter      field "mesh": "box", "cylinder", "plane" (unit primitives) or "heightfield"
 //                   (built from the TerrainCollider on the same object).
-//   MeshRenderer    field "color": "#RRGGBB".
+//   MeshRenderer    field "materials": [{"name": "#RRGGBB", "shader": "Standard", "color": "#RRGGBB"}]
+//                   (one shared material per colour).
 //   TrafficWaypoint fields "neighbours", "previous", "otherLane" (lists of {"ref": id}), "speedLimit"
 //                   (km/h). A waypoint's neighbours are the next nodes in driving direction; every
 //                   neighbour link A->B has B->A in B's "previous"; "otherLane" is symmetric.
@@ -42,6 +43,12 @@ OJson Transform(const Box& b) {
 }
 
 OJson Comp(const char* type, OJson fields) { return OJson{{"type", type}, {"fields", std::move(fields)}}; }
+
+// Every surface of one colour shares one material.
+OJson MeshRendererComp(const std::string& color) {
+    return Comp(kMeshRenderer,
+                {{"materials", OJson::array({OJson{{"name", color}, {"shader", "Standard"}, {"color", color}}})}});
+}
 
 OJson UnitBoxCollider(bool trigger) {
     return Comp(kBoxCollider, {{"center", {0, 0, 0}}, {"size", {1, 1, 1}}, {"isTrigger", trigger}});
@@ -82,14 +89,14 @@ OJson Solid(const std::string& name, const Box& b, int layer, const Look& look, 
     if (!tag.empty()) o["tag"] = tag;
     if (layer) o["layer"] = layer;
     o["components"] = OJson::array({UnitBoxCollider(false), Comp(kMeshFilter, {{"mesh", look.mesh}}),
-                                   Comp(kMeshRenderer, {{"color", look.color}})});
+                                   MeshRendererComp(look.color)});
     return o;
 }
 
 OJson Visual(const std::string& name, const Box& b, const Look& look) {
     OJson o{{"name", name}, {"static", true}, {"transform", Transform(b)}};
     o["components"] =
-        OJson::array({Comp(kMeshFilter, {{"mesh", look.mesh}}), Comp(kMeshRenderer, {{"color", look.color}})});
+        OJson::array({Comp(kMeshFilter, {{"mesh", look.mesh}}), MeshRendererComp(look.color)});
     return o;
 }
 
@@ -114,7 +121,7 @@ OJson Terrain(const std::string& name, const V3& corner, const V3& size, int res
     OJson o{{"name", name}, {"static", true}, {"transform", {{"position", V(corner)}}}};
     o["components"] = OJson::array({Comp(kTerrainCollider, {{"resolution", resolution}, {"size", V(size)}, {"heights", h}}),
                                    Comp(kMeshFilter, {{"mesh", "heightfield"}}),
-                                   Comp(kMeshRenderer, {{"color", color}})});
+                                   MeshRendererComp(color)});
     return o;
 }
 
