@@ -1,6 +1,7 @@
-// Generating all content from the map description, and building the riding base scene with the
-// city beside it through the engine's object loader (the scene-file part of loading scene 2 with
-// scene 3 additively; the component types that are not in the build yet are skipped).
+// Generating all content from the map description; building the riding base scene with the city
+// beside it through the engine's object loader alone; and the real thing: loading scene 2 with
+// scene 3 additively through the scene manager, up to the end of the first frame they run in
+// (physics bodies, renderers and Start included).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,9 +10,12 @@
 #include <sstream>
 
 #include "engine/core/Hierarchy.h"
+#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticReset.h"
+#include "engine/scene/SceneManager.h"
 #include "tools/contentgen/Generator.h"
 
 namespace {
@@ -64,6 +68,24 @@ void BM_BuildRidingWithCityObjects(benchmark::State& state) {
     eng::StaticReset::ResetAll();
 }
 BENCHMARK(BM_BuildRidingWithCityObjects)->Unit(benchmark::kMillisecond);
+
+void BM_LoadRidingWithCityThroughSceneManager(benchmark::State& state) {
+    eng::Log::SetConsole(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::StaticReset::ResetAll();
+        eng::Resources::SetRoot(Source() + "/content");
+        state.ResumeTiming();
+        eng::SceneManager::LoadScene(2);
+        eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+        eng::Runtime::Tick(1.0f / 30.0f);  // the queued loads apply at the start of this frame
+        if (!eng::SceneManager::GetSceneByName("MyCity").isLoaded()) state.SkipWithError("MyCity did not load");
+    }
+    state.PauseTiming();
+    eng::StaticReset::ResetAll();
+    state.ResumeTiming();
+}
+BENCHMARK(BM_LoadRidingWithCityThroughSceneManager)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

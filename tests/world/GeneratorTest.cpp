@@ -108,6 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MisspeltKey", "map/ground.json", "\"thickness\": 1.7", "\"thicknes\": 1.7",
                  "map/ground.json: /slabs/14/thicknes: unknown key \"thicknes\""},
         BadInput{"BadColour", "map/port.json", "\"#d0a030\"", "\"yellow\"", "map/port.json: /buildings/0/color: expected a colour"},
+        BadInput{"BadPaletteColour", "map/port.json", "\"colors\": [\"#9b8f7e\"", "\"colors\": [\"#9b8f7\"",
+                 "map/port.json: /rows/0/colors/0: expected a colour"},
+        BadInput{"EmptyPalette", "map/industry.json", "\"colors\": [\"#9a8d7a\", \"#5f7f6a\", \"#a06a50\"]", "\"colors\": []",
+                 "map/industry.json: /rows/1/colors: expected at least one colour"},
+        BadInput{"BadRoadPaint", "map/roads.json", "\"paint\": \"#46454a\"", "\"paint\": \"asphalt\"",
+                 "map/roads.json: /roads/14/paint: expected a colour"},
         BadInput{"FixedPointNotANumber", "fixed_points.json", "[-477, 5, -190]", "[-477, \"5\", -190]",
                  "fixed_points.json: /points/0/pos/1: expected a number"}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -80,12 +80,33 @@ Box VolumeBox(const V3& mn, const V3& mx) {
     return b;
 }
 
-std::string ColorOf(const Node& n, const std::string& fallback) {
-    std::string c = n.Str("color", fallback);
-    bool ok = c.size() == 7 && c[0] == '#' &&
-              std::all_of(c.begin() + 1, c.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
-    if (!ok) n["color"].Fail("expected a colour \"#RRGGBB\"");
+bool IsColor(const std::string& c) {
+    return c.size() == 7 && c[0] == '#' &&
+           std::all_of(c.begin() + 1, c.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
+}
+
+std::string ColorOf(const Node& n, const std::string& fallback, const char* key = "color") {
+    std::string c = n.Str(key, fallback);
+    if (!IsColor(c)) n[key].Fail("expected a colour \"#RRGGBB\"");
     return c;
+}
+
+/// "colors" when given (buildings pick from them in turn), else the one "color".
+std::vector<std::string> PaletteOf(const Node& n, const std::string& fallback) {
+    if (!n.Has("colors")) return {ColorOf(n, fallback)};
+    std::vector<std::string> out;
+    for (auto& c : n["colors"].Items()) {
+        out.push_back(c.Str());
+        if (!IsColor(out.back())) c.Fail("expected a colour \"#RRGGBB\"");
+    }
+    if (out.empty()) n["colors"].Fail("expected at least one colour");
+    return out;
+}
+
+/// A palette pick that depends only on where a building stands, so the random heights stay as they were.
+const std::string& Pick(const std::vector<std::string>& palette, int a, int b, int c = 0) {
+    uint32_t h = uint32_t(a) * 73856093u ^ uint32_t(b) * 19349663u ^ uint32_t(c) * 83492791u;
+    return palette[(h >> 4) % palette.size()];
 }
 
 /// Writes objects one per line (children on their own lines), so that the files diff well.
@@ -159,6 +180,7 @@ private:
     void BuildGround();
     void BuildTerrain(const Node& t);
     void BuildRoads();
+    void PaintRoads();
     void BuildZone(const std::string& zone);
     void BuildCityGrid(const Node& g);
     void PlaceCityBlocks(const Node& g, ZoneItems& items);
@@ -415,7 +437,7 @@ void World::BuildTerrain(const Node& t) {
 
 void World::BuildCityGrid(const Node& g) {
     g.Only({"x0", "dx", "nx", "z0", "dz", "nz", "street", "avenueWidth", "avenuesX", "avenuesZ", "speed", "avenueSpeed",
-            "sidewalk", "height", "seed", "color", "lamps"});
+            "sidewalk", "height", "seed", "color", "colors", "pavement", "lamps"});
     double x0 = g["x0"].Num(), dx = g["dx"].Positive(), z0 = g["z0"].Num(), dz = g["dz"].Positive();
     int nx = g["nx"].Int(), nz = g["nz"].Int();
     if (nx < 2) g["nx"].Fail("two lines or more");
@@ -433,10 +455,10 @@ void World::BuildCityGrid(const Node& g) {
     const std::string file = g.file(), path = g.path();
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i + 1 < nx; ++i)
-            roads_.edges.push_back({jn(i, j), jn(i + 1, j), wZ(j), avZ.count(j) ? avSpeed : speed, file, path});
+            roads_.edges.push_back({jn(i, j), jn(i + 1, j), wZ(j), avZ.count(j) ? avSpeed : speed, "", file, path});
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j + 1 < nz; ++j)
-            roads_.edges.push_back({jn(i, j), jn(i, j + 1), wX(i), avX.count(i) ? avSpeed : speed, file, path});
+            roads_.edges.push_back({jn(i, j), jn(i, j + 1), wX(i), avX.count(i) ? avSpeed : speed, "", file, path});
 }
 
 void World::PlaceCityBlocks(const Node& g, ZoneItems& items) {
@@ -450,7 +472,8 @@ void World::PlaceCityBlocks(const Node& g, ZoneItems& items) {
     auto wZ = [&](int j) { return avZ.count(j) ? avenue : street; };
     auto hr = g["height"].Vec2();
     Rng rng(uint64_t(g["seed"].Int()));
-    std::string color = ColorOf(g, "#b9b4a8");
+    auto palette = PaletteOf(g, "#b9b4a8");
+    std::string pavement = ColorOf(g, "#a5a39c", "pavement");
     bool lamps = g.Bool("lamps", false);
     double cxm = x0 + dx * (nx - 1) / 2, czm = z0 + dz * (nz - 1) / 2;
     double reach = std::hypot(dx * (nx - 1) / 2, dz * (nz - 1) / 2);
@@ -458,6 +481,15 @@ void World::PlaceCityBlocks(const Node& g, ZoneItems& items) {
         for (int j = 0; j + 1 < nz; ++j) {
             double bx0 = x0 + dx * i + wX(i) / 2 + walk, bx1 = x0 + dx * (i + 1) - wX(i + 1) / 2 - walk;
             double bz0 = z0 + dz * j + wZ(j) / 2 + walk, bz1 = z0 + dz * (j + 1) - wZ(j + 1) / 2 - walk;
+            // The block's pavement: a look-only slab a few centimetres over the street, so that the
+            // grid reads from above and at street level; riding stays on the plateau below it.
+            Rect2 pr = Rect2::FromMinMax(bx0 - walk, bz0 - walk, bx1 + walk, bz1 + walk);
+            if (!RoadClash(pr.Grown(-1), 0)) {
+                Box pb;
+                pb.center = {pr.cx, GroundAt(pr.cx, pr.cz) + 0.06 - 0.1, pr.cz};
+                pb.size = {bx1 - bx0 + 2 * walk, 0.2, bz1 - bz0 + 2 * walk};
+                items.major.push_back(emit::Visual(fmt::format("Pavement{}_{}", i, j), pb, {"box", pavement}));
+            }
             if (lamps) {
                 const Prop& lamp = PropKinds().at("lamp");
                 for (auto [lx, lz] : {std::pair{bx0 - walk + 1, bz0 - walk + 1}, std::pair{bx1 + walk - 1, bz0 - walk + 1},
@@ -475,7 +507,7 @@ void World::PlaceCityBlocks(const Node& g, ZoneItems& items) {
                     double h = hr[0] + (hr[1] - hr[0]) * (0.25 * rng.Next() + 0.75 * centre * rng.Next());
                     double lx0 = bx0 + a * (lw + gap), lz0 = bz0 + b * (ld + gap);
                     AddBuilding(items, fmt::format("CityBlock{}_{}_{}", i, j, a * 2 + b), lx0, lz0, lx0 + lw, lz0 + ld,
-                                std::round(h), "box", color);
+                                std::round(h), "box", Pick(palette, i, j, a * 2 + b));
                 }
         }
 }
@@ -504,6 +536,33 @@ void World::AddProp(ZoneItems& items, const std::string& name, const Prop& kind,
     items.minor.push_back(emit::Solid(name, b, LayerIndex(kind.layer), {kind.mesh, kind.color}, kind.tag));
 }
 
+// Roads across open ground of another colour get a surface a few centimetres over it, so that
+// they read from above; the ground under them stays what bikes ride on.
+void World::PaintRoads() {
+    std::set<std::string> padded;
+    auto groundY = [this](double x, double z) {
+        auto h = base_.RayDown(x, z, 1000);
+        return h ? h->y : 0.0;
+    };
+    auto surface = [&](const std::string& name, double cx, double cz, double w, double len, double yaw,
+                       const std::string& color) {
+        Box b;
+        b.center = {cx, groundY(cx, cz) + 0.05 - 0.1, cz};
+        b.size = {w, 0.2, len};
+        b.yaw = yaw;
+        groundObjects_.push_back(emit::Visual(name, b, {"box", color}));
+    };
+    for (auto& e : roads_.edges) {
+        if (e.paint.empty()) continue;
+        auto a = roads_.junctions.at(e.from), c = roads_.junctions.at(e.to);
+        double len = std::hypot(c[0] - a[0], c[1] - a[1]);
+        surface(fmt::format("RoadSurface{}_{}", e.from, e.to), (a[0] + c[0]) / 2, (a[1] + c[1]) / 2, e.width, len,
+                std::atan2(c[0] - a[0], c[1] - a[1]) * kDeg, e.paint);
+        for (auto& [name, p] : {std::pair{e.from, a}, std::pair{e.to, c}})
+            if (padded.insert(name).second) surface("RoadSurface" + name, p[0], p[1], e.width, e.width, 0, e.paint);
+    }
+}
+
 void World::BuildRoads() {
     Node r = Open("map/roads.json");
     roads_.spacing = r["spacing"].Positive();
@@ -513,8 +572,9 @@ void World::BuildRoads() {
         roads_.junctions[name] = pos.Vec2();
     }
     for (auto& e : r["roads"].Items()) {
-        e.Only({"from", "to", "width", "speed"});
-        roads_.edges.push_back({e["from"].Str(), e["to"].Str(), e.Num("width", 12), e.Num("speed", 50), e.file(), e.path()});
+        e.Only({"from", "to", "width", "speed", "paint"});
+        roads_.edges.push_back({e["from"].Str(), e["to"].Str(), e.Num("width", 12), e.Num("speed", 50),
+                                e.Has("paint") ? ColorOf(e, "", "paint") : "", e.file(), e.path()});
     }
     for (auto& e : roads_.edges)
         if (!(e.width > 0) || !(e.speed > 0)) throw DescError(e.file, e.path, "width and speed must be above 0");
@@ -523,6 +583,7 @@ void World::BuildRoads() {
         if (!h) return std::nullopt;
         return h->y;
     });
+    PaintRoads();
     corridors_ = roads_.Corridors();
     for (size_t i = 0; i < nodes.size(); ++i) {
         auto ids = [](const std::vector<int>& v) {
@@ -592,18 +653,19 @@ void World::BuildZone(const std::string& zone) {
         PlaceCityBlocks(*g, items);
     }
     for (auto& row : z["rows"].Items()) {
-        row.Only({"name", "origin", "count", "size", "gap", "height", "seed", "color"});
+        row.Only({"name", "origin", "count", "size", "gap", "height", "seed", "color", "colors"});
         auto o = row["origin"].Vec2(), size = row["size"].Vec2(), gap = row["gap"].Vec2(), hr = row["height"].Vec2();
         auto count = row["count"].Items();
         if (count.size() != 2) row["count"].Fail("expected [columns, rows]");
         int cx = count[0].Int(), cz = count[1].Int();
         Rng rng(uint64_t(row["seed"].Int()));
-        std::string name = row["name"].Str(), color = ColorOf(row, "#8d8a84");
+        std::string name = row["name"].Str();
+        auto palette = PaletteOf(row, "#8d8a84");
         for (int i = 0; i < cx; ++i)
             for (int k = 0; k < cz; ++k) {
                 double x0 = o[0] + i * (size[0] + gap[0]), z0 = o[1] + k * (size[1] + gap[1]);
                 double h = std::round(rng.Range(hr[0], hr[1]));
-                AddBuilding(items, fmt::format("{}{}_{}", name, i, k), x0, z0, x0 + size[0], z0 + size[1], h, "box", color);
+                AddBuilding(items, fmt::format("{}{}_{}", name, i, k), x0, z0, x0 + size[0], z0 + size[1], h, "box", Pick(palette, i, k));
             }
     }
     for (auto& s : z["scatter"].Items()) {

@@ -16,6 +16,7 @@ namespace contentgen {
 struct RoadEdge {
     std::string from, to;
     double width = 12, speed = 50;
+    std::string paint;       // "#RRGGBB": a look-only road surface along it (empty: none)
     std::string file, path;  // where it was described, for errors
 };
 

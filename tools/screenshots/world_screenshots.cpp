@@ -1,0 +1,58 @@
+// Pictures of the world for a look without playing: the whole map from above and a city street,
+// through the developer fly-over. Needs a display (tools/screenshots.sh runs it under Xvfb).
+//   world_screenshots [out-dir]     (default build/screenshots)
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/content/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/platform/App.h"
+#include "engine/render/Renderer.h"
+#include "game/world/DevFlyCamera.h"
+
+namespace {
+
+struct Shot {
+    const char* file;
+    eng::Vector3 at;
+    float yaw, pitch;
+};
+
+// The map spans about x -2100..2040 and z -1820..1720: straight down from 3.45 km sees all of it,
+// north up. The street shot stands on the avenue x = 170 looking north up the grid.
+const Shot kShots[] = {
+    {"map_above.png", {-30, 3450, -50}, 0, 89.9f},
+    {"city_street.png", {176, 5.6f, -330}, 0, 3},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path out = argc > 1 ? argv[1] : "build/screenshots";
+    std::filesystem::create_directories(out);
+    const char* content = std::getenv("MOTOCITY_CONTENT");
+    eng::Resources::SetRoot(content ? content : CONTENTGEN_SOURCE_DIR "/content");
+
+    eng::AppOptions o;
+    o.virtualClock = true;
+    eng::App app(o);
+    app.Start();
+    if (!app.hasWindow()) {
+        std::fprintf(stderr, "world_screenshots: no window (is DISPLAY set?)\n");
+        return 1;
+    }
+    auto* fly = DevFlyCamera::StartFlyOver();
+    for (int i = 0; i < 3; ++i) app.Step();  // the scenes load at the start of the first frame
+    int failed = 0;
+    for (auto& s : kShots) {
+        fly->SetView(s.at, s.yaw, s.pitch);
+        app.Step();
+        app.Step();
+        auto path = (out / s.file).string();
+        if (eng::Renderer::SaveScreenshot(path)) std::printf("%s\n", path.c_str());
+        else ++failed;
+    }
+    return failed ? 1 : 0;
+}
