@@ -81,9 +81,7 @@ void BM_LoadRidingWithCityThroughSceneManager(benchmark::State& state) {
         eng::Runtime::Tick(1.0f / 30.0f);  // the queued loads apply at the start of this frame
         if (!eng::SceneManager::GetSceneByName("MyCity").isLoaded()) state.SkipWithError("MyCity did not load");
     }
-    state.PauseTiming();
     eng::StaticReset::ResetAll();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_LoadRidingWithCityThroughSceneManager)->Unit(benchmark::kMillisecond);
 
