@@ -56,7 +56,6 @@ DevFlyCamera* DevFlyCamera::StartFlyOver() {
     auto* cam = go->AddComponent<eng::Camera>();
     cam->clearFlags = eng::CameraClearFlags::SolidColor;
     cam->backgroundColor = kSky;
-    cam->nearClipPlane = 0.5f;
     cam->farClipPlane = 9000;
     auto* fly = go->AddComponent<DevFlyCamera>();
     eng::DontDestroyOnLoad(go);
@@ -77,12 +76,15 @@ void DevFlyCamera::Start() { Apply(); }
 void DevFlyCamera::Apply() {
     pitch_ = eng::Mathf::Clamp(pitch_, -89.0f, 89.0f);
     transform()->SetRotation(eng::Quaternion::Euler(pitch_, yaw_, 0));
-    FitFog();
+    FitToHeight();
 }
 
-void DevFlyCamera::FitFog() const {
-    if (!eng::RenderSettings::fog) return;
+void DevFlyCamera::FitToHeight() const {
     float h = std::max(0.0f, transform()->position().y);
+    // From kilometres up the sea lies a metre under the lowland: push the near plane out with height
+    // so that the depth buffer still tells them apart.
+    if (auto* cam = GetComponent<eng::Camera>()) cam->nearClipPlane = eng::Mathf::Clamp(h * 0.01f, 0.3f, 50.0f);
+    if (!eng::RenderSettings::fog) return;
     eng::RenderSettings::fogStartDistance = 600 + 1.5f * h;
     eng::RenderSettings::fogEndDistance = 2500 + 2.5f * h;
 }

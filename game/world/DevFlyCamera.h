@@ -33,8 +33,9 @@ public:
 
 private:
     void Apply();
-    /// Fog that keeps the horizon soft at street level and the whole map readable from high above.
-    void FitFog() const;
+    /// Near plane and fog for the height: a soft horizon at street level, the whole map readable
+    /// and free of depth fighting from high above.
+    void FitToHeight() const;
     float yaw_ = 0, pitch_ = 30;
     bool dragging_[2] = {false, false};
     eng::Vector3 lastMouse_;

@@ -37,8 +37,16 @@ TEST_F(FlyOver, LoadsTheRidingSceneWithTheCityAndKeepsItsCameraAndSun) {
     ASSERT_NE(sun, nullptr);
     EXPECT_EQ(sun->GetComponent<eng::Light>()->type, eng::LightType::Directional);
     EXPECT_TRUE(eng::RenderSettings::fog);
-    // The whole map, about 4.5 km across, fits inside the far plane from high above.
-    EXPECT_GE(go->GetComponent<eng::Camera>()->farClipPlane, 5000);
+    // The whole map, about 4.5 km across, fits inside the far plane from high above, and the near
+    // plane moves out with height so that the sea a metre under the lowland does not show through.
+    auto* cam = go->GetComponent<eng::Camera>();
+    EXPECT_GE(cam->farClipPlane, 5000);
+    fly->SetView({0, 3450, 0}, 0, 89.9f);
+    float far = cam->farClipPlane, nearPlane = cam->nearClipPlane;
+    float depthStep = 3450.0f * 3450.0f / (nearPlane * 16777216.0f) * (1 - nearPlane / far);
+    EXPECT_LT(depthStep, 0.2f);
+    fly->SetView({0, 5, 0}, 0, 0);
+    EXPECT_LE(cam->nearClipPlane, 0.3f);
     EXPECT_EQ(Errors() + Warnings(), 0);
 }
 
