@@ -7,6 +7,10 @@
 
 #include "RigFixture.h"
 #include "engine/content/Resources.h"
+#include "engine/platform/Screen.h"
+#include "game/bike/camera/BannerArea.h"
+#include "game/services/AdmobManagerBanner.h"
+#include "game/services/RemoteConfigService.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "game/vehicles/kadrel/Kadrel.h"
@@ -130,4 +134,32 @@ TEST_F(RigTest, DragSurfaceAndChangeCameraButtonReachTheActiveRig) {
     buttons->ChangeCamera();
     EXPECT_EQ(rig->cameraMode, CameraMode::FPS);
     EXPECT_EQ(Errors(), 0);
+}
+
+// ---------------------------------------------------------------- banner area
+
+
+TEST_F(RigTest, BannerAreaIsTheVisibleBannerShareOfTheScreen) {
+    EXPECT_EQ(BannerAreaFraction(), 0) << "no banner manager";
+    auto* banner = GameObject::Create("AdmobBanner")->AddComponent<AdmobManagerBanner>();
+    banner->bannerHeightPixels = Screen::height() / 10.0f;
+    EXPECT_EQ(BannerAreaFraction(), 0) << "hidden banner";
+    banner->bannerVisible = true;
+    EXPECT_NEAR(BannerAreaFraction(), 0.1f, 1e-5f);
+    banner->bannerHeightPixels = Screen::height() * 3.0f;
+    EXPECT_EQ(BannerAreaFraction(), 1) << "clamped";
+}
+
+// ---------------------------------------------------------------- camera variant
+
+TEST_F(RigTest, DynamicVariantIsReadAtCreationAndKeepsTheClassicFollowUntilTheChaseExists) {
+    RemoteConfigService::cameraExperiment.Latest = CameraVariant::Dynamic;
+    MakeBike();
+    MakeRig();
+    ASSERT_TRUE(RemoteConfigService::cameraExperiment.session.has_value()) << "the rig fixes the session's variant";
+    EXPECT_EQ(*RemoteConfigService::cameraExperiment.session, CameraVariant::Dynamic);
+    EXPECT_FALSE(rig->UsesDynamicChase());
+    Frames(10);
+    EXPECT_NEAR(Behind(), 6, 0.01f);
+    EXPECT_NEAR(rig->targetFieldOfView, 55, 0.01f);
 }

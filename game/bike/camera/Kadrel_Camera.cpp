@@ -82,15 +82,17 @@ eng::GameObject* Kadrel_Camera::TargetObject() const {
 
 // ---------------------------------------------------------------- lifecycle
 
+namespace {
+// Hand-over point of the Dynamic camera variant. The dynamic chase camera is not built yet, so
+// there is nothing to hand to and the variant keeps the classic follow.
+eng::Behaviour* CreateDynamicChase(eng::GameObject*) { return nullptr; }
+}  // namespace
+
 void Kadrel_Camera::Awake() {
     thisCam = GetComponentInChildren<eng::Camera>(true);
     KadrelSettings();
     playerCar = BikeLink::Find(eng::GameObject::Find("Player(Clone)"));
-    if (RemoteConfigService::CameraVariant() == ::CameraVariant::Dynamic) {
-        // The dynamic chase camera takes the TPS follow over once it exists; until then the
-        // variant keeps the classic follow.
-        dynamicChase.reset();
-    }
+    if (RemoteConfigService::CameraVariant() == ::CameraVariant::Dynamic) dynamicChase = CreateDynamicChase(gameObject());
 }
 
 void Kadrel_Camera::OnEnable() {
