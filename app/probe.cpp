@@ -15,6 +15,12 @@
 
 #include "app/probe/Fixture.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/core/Layers.h"
+#include "sdk/Analytics.h"
 #include <filesystem>
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
@@ -44,15 +50,35 @@ Json Ok(Json fields = Json::object()) {
 
 // ---- things other parts of the engine will provide -------------------------------------------
 
-/// Nearest hit of a ray; answered once the physics exists.
-Json Raycast(const Json& cmd) { return Json{{"ok", false}, {"error", "no physics"}}; }
+Json Vec(const eng::Vector3& v);
+eng::Vector3 ToVec(const Json& v, const char* what);
 
-/// Analytics events since `since`; the analytics stand-in is not in this build yet.
-Json AnalyticsEvents(long since) { return Json::array(); }
+/// Nearest hit of a ray: point, distance, object, layer, tag.
+Json Raycast(const Json& cmd) {
+    if (!cmd.contains("from") || !cmd.contains("dir")) Fail("\"from\" and \"dir\" are required");
+    eng::Vector3 from = ToVec(cmd["from"], "from");
+    eng::Vector3 dir = ToVec(cmd["dir"], "dir");
+    if (dir.sqrMagnitude() < 1e-12f) Fail("\"dir\" must not be zero");
+    float max = cmd.contains("max") && cmd["max"].is_number() ? cmd["max"].get<float>() : 1000.0f;
+    int mask = cmd.contains("mask") && cmd["mask"].is_number_integer() ? cmd["mask"].get<int>() : eng::Physics::kDefaultRaycastLayers;
+    eng::RaycastHit hit;
+    if (!eng::Physics::Raycast(from, dir, hit, max, mask)) return Ok({{"hit", false}});
+    eng::GameObject* go = hit.collider ? hit.collider->gameObject() : nullptr;
+    return Ok({{"hit", true}, {"point", Vec(hit.point)}, {"normal", Vec(hit.normal)}, {"distance", hit.distance},
+               {"object", go ? go->name() : ""}, {"layer", go ? go->layer() : 0},
+               {"layerName", go ? eng::Layers::LayerToName(go->layer()) : ""}, {"tag", go ? go->tag() : ""}});
+}
 
-/// Held inputs; handed to the input system once it exists.
-std::map<std::string, float> axes;
-std::map<std::string, bool> keys;
+/// Analytics events from index `since` on, with their ordered parameters.
+Json AnalyticsEvents(long since) {
+    Json out = Json::array();
+    for (const auto& e : sdk::Analytics::EventsSince(since)) {
+        Json params = Json::array();
+        for (const auto& p : e.parameters) params.push_back({{"name", p.name}, {"value", p.value}});
+        out.push_back({{"index", e.index}, {"name", e.name}, {"parameters", params}, {"time", e.time}});
+    }
+    return out;
+}
 
 // ---- objects and components -------------------------------------------------------------------
 
@@ -278,12 +304,32 @@ Json Find(const Json& cmd) {
                {"scene", go->scene().name()}});
 }
 
+// Rigid-body state the probe reads and writes besides serialised fields.
+bool BodyGet(eng::Rigidbody* b, const std::string& field, Json& out) {
+    if (field == "position") out = Vec(b->position());
+    else if (field == "rotation") out = Vec(b->rotation().eulerAngles());
+    else if (field == "velocity") out = Vec(b->velocity());
+    else if (field == "angularVelocity") out = Vec(b->angularVelocity());
+    else return false;
+    return true;
+}
+
+bool BodySet(eng::Rigidbody* b, const std::string& field, const Json& v) {
+    if (field == "position") b->SetPosition(ToVec(v, "position"));
+    else if (field == "rotation") b->SetRotation(eng::Quaternion::Euler(ToVec(v, "rotation")));
+    else if (field == "velocity") b->SetVelocity(ToVec(v, "velocity"));
+    else if (field == "angularVelocity") b->SetAngularVelocity(ToVec(v, "angularVelocity"));
+    else return false;
+    return true;
+}
+
 Json Get(const Json& cmd) {
     std::string field = RequireString(cmd, "field");
     eng::Component* c = RequireComponent(cmd);
     Json out;
     if (auto* t = dynamic_cast<eng::Transform*>(c)) {
         if (!TransformGet(t, field, out)) Fail("Transform has no field \"" + field + "\"");
+    } else if (auto* b = dynamic_cast<eng::Rigidbody*>(c); b && BodyGet(b, field, out)) {
     } else {
         Writer w;
         out = RequireField(c, field).save(c, w);
@@ -300,6 +346,7 @@ Json Set(const Json& cmd) {
         if (!TransformSet(t, field, value)) Fail("Transform has no field \"" + field + "\"");
         return Get(cmd);
     }
+    if (auto* b = dynamic_cast<eng::Rigidbody*>(c); b && BodySet(b, field, value)) return Get(cmd);
     const eng::FieldInfo& f = RequireField(c, field);
     Writer w;
     Json before = f.save(c, w);
@@ -438,14 +485,20 @@ Json Handle(const Json& cmd, bool& quit) {
         if (!cmd.contains("value") || !cmd["value"].is_number()) Fail("\"value\" must be a number");
         float v = cmd["value"].get<float>();
         if (!(v >= -1 && v <= 1)) Fail("\"value\" must be from -1 to 1");
-        axes[axis] = v;
+        if (!eng::Input::FindAxis(axis)) Fail("unknown axis \"" + axis + "\"");
+        eng::Input::SetScriptedAxis(axis, v);
         return Ok({{"name", axis}, {"value", v}});
     }
     if (name == "key") {
         std::string key = RequireString(cmd, "name");
         if (!cmd.contains("down") || !cmd["down"].is_boolean()) Fail("\"down\" must be true or false");
-        keys[key] = cmd["down"].get<bool>();
-        return Ok({{"name", key}, {"down", keys[key]}});
+        bool down = cmd["down"].get<bool>();
+        // A key by its code name ("X", "G", "Space") or a named button ("Jump").
+        eng::KeyCode code = eng::KeyFromName(key);
+        if (code != eng::KeyCode::None) eng::Input::SetScriptedKey(code, down);
+        else if (eng::Input::FindAxis(key)) eng::Input::SetScriptedButton(key, down);
+        else Fail("unknown key or button \"" + key + "\"");
+        return Ok({{"name", key}, {"down", down}});
     }
     if (name == "pointer") Fail("no pointer input yet");
     if (name == "find") return Find(cmd);

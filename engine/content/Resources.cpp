@@ -1,3 +1,5 @@
+#include "engine/core/Layers.h"
+#include <fstream>
 #include "engine/content/Resources.h"
 
 #include <algorithm>
@@ -150,6 +152,29 @@ std::shared_ptr<Asset> Build(const std::string& rel, const fs::path& file) {
 void Resources::SetRoot(const std::string& dir) {
     S().root = dir;
     S().cache.clear();
+    LoadLayerNames();
+}
+
+void Resources::LoadLayerNames() {
+    // The project's layer names live with its content, so code can look layers up by name.
+    std::error_code ec;
+    fs::path file = fs::path(S().root) / "data" / "layers.json";
+    if (!fs::is_regular_file(file, ec)) return;
+    std::ifstream in(file, std::ios::binary);
+    Json j = Json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.contains("layers") || !j["layers"].is_array()) {
+        Log::Error(fmt::format("Resources: {}: not a layer list; layer names unchanged", file.string()));
+        return;
+    }
+    for (size_t i = 0; i < j["layers"].size(); ++i) {
+        const Json& l = j["layers"][i];
+        if (!l.is_object() || !l.contains("index") || !l["index"].is_number_integer() || !l.contains("name") ||
+            !l["name"].is_string()) {
+            Log::Error(fmt::format("Resources: {}: /layers/{}: expected {{\"index\", \"name\"}}", file.string(), i));
+            continue;
+        }
+        Layers::SetName(l["index"].get<int>(), l["name"].get<std::string>());
+    }
 }
 
 std::string Resources::Root() { return S().root; }

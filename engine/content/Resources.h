@@ -40,6 +40,8 @@ class Resources {
 public:
     /// The content root; by default `MOTOCITY_CONTENT` or "content" in the working directory.
     static void SetRoot(const std::string& dir);
+    /// Registers the layer names of data/layers.json under the root, when there is one.
+    static void LoadLayerNames();
     static std::string Root();
 
     /// The asset at `path` if it holds a T; null (with a log line) when missing, refused, malformed

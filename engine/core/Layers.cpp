@@ -18,6 +18,8 @@ std::array<std::string, Layers::kCount> Defaults() {
 }
 std::array<std::string, Layers::kCount>& Names() {
     static auto n = Defaults();
+    static bool reset = StaticReset::Register([] { n = Defaults(); });
+    (void)reset;
     return n;
 }
 }  // namespace

@@ -1,4 +1,5 @@
 // Cameras, mesh renderers, lights, fog and quality levels.
+#include "engine/physics/Collider.h"
 #include <algorithm>
 #include <cmath>
 
@@ -224,18 +225,54 @@ std::shared_ptr<Mesh> MeshFilter::mesh() {
 }
 
 void MeshFilter::SetMeshName(const std::string& n) {
-    if (n.empty()) {
+    heightField_ = n == "heightfield";
+    if (n.empty() || heightField_) {
         SetMesh(nullptr);
         return;
     }
     SetMesh(Mesh::Primitive(n));
 }
 
+Mesh* MeshFilter::drawableMesh() {
+    if (heightField_ && !sharedMesh) {
+        // The collider's heights are the one description of the terrain; the surface follows them.
+        auto* terrain = gameObject()->GetComponent<TerrainCollider>();
+        if (!terrain || terrain->resolution < 2 ||
+            terrain->heights.size() != static_cast<size_t>(terrain->resolution) * terrain->resolution) {
+            Log::WarningF("MeshFilter on '{}': \"heightfield\" needs a terrain collider with resolution^2 heights",
+                          gameObject()->name());
+            heightField_ = false;
+            return nullptr;
+        }
+        const int res = terrain->resolution;
+        auto m = std::make_shared<Mesh>("heightfield");
+        m->vertices.reserve(static_cast<size_t>(res) * res);
+        for (int r = 0; r < res; ++r)
+            for (int c = 0; c < res; ++c)
+                m->vertices.push_back({terrain->size.x * c / (res - 1),
+                                       terrain->heights[static_cast<size_t>(r) * res + c] * terrain->size.y,
+                                       terrain->size.z * r / (res - 1)});
+        std::vector<int> tris;
+        tris.reserve(static_cast<size_t>(res - 1) * (res - 1) * 6);
+        for (int r = 0; r + 1 < res; ++r)
+            for (int c = 0; c + 1 < res; ++c) {
+                int i = r * res + c;
+                // Clockwise seen from above in our left-handed space.
+                tris.insert(tris.end(), {i, i + res, i + 1, i + 1, i + res, i + res + 1});
+            }
+        m->SetTriangles(std::move(tris));
+        m->RecalculateNormals();
+        m->RecalculateBounds();
+        SetMesh(m);
+    }
+    return sharedMesh.get();
+}
+
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {}
 
 Mesh* MeshRenderer::drawMesh() const {
     auto* f = gameObject()->GetComponent<MeshFilter>();
-    return f && f->sharedMesh ? f->sharedMesh.get() : nullptr;
+    return f ? f->drawableMesh() : nullptr;
 }
 
 namespace {

@@ -179,6 +179,18 @@ bool FieldCodec<std::shared_ptr<Material>>::Load(std::shared_ptr<Material>& m, c
         ctx.Error("expected a shader name or a material object");
         return false;
     }
+    // A named material written the same way in many places is one shared material, so the
+    // renderer can batch everything drawn with it.
+    static std::map<std::string, std::weak_ptr<Material>> shared;
+    static bool reset = StaticReset::Register([] { shared.clear(); });
+    (void)reset;
+    std::string key = j.contains("name") ? j.dump() : std::string();
+    if (!key.empty())
+        if (auto it = shared.find(key); it != shared.end())
+            if (auto existing = it->second.lock()) {
+                m = existing;
+                return true;
+            }
     auto mat = std::make_shared<Material>(j.value("shader", std::string("Standard")));
     mat->name = j.value("name", std::string("Material"));
     if (j.contains("color")) {
@@ -201,6 +213,7 @@ bool FieldCodec<std::shared_ptr<Material>>::Load(std::shared_ptr<Material>& m, c
         for (auto& k : *it)
             if (k.is_string()) mat->EnableKeyword(k.get<std::string>());
     if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer()) mat->SetRenderQueue(it->get<int>());
+    if (!key.empty() && ctx.errors == 0) shared[key] = mat;
     m = mat;
     return true;
 }

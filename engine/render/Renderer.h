@@ -105,12 +105,16 @@ public:
     /// This object's own copy of the mesh, made on first use (for editing vertices).
     std::shared_ptr<Mesh> mesh();
     void SetMesh(std::shared_ptr<Mesh> m) { sharedMesh = std::move(m); own_ = false; }
-    /// The mesh name in files: a primitive ("Cube", "Sphere", ...); an unknown name logs once.
-    std::string meshName() const { return sharedMesh ? sharedMesh->name : std::string(); }
+    /// The mesh name in files: a primitive ("Cube", "Sphere", ...), or "heightfield" for the surface of
+    /// the object's terrain collider; an unknown name logs once.
+    std::string meshName() const { return heightField_ ? "heightfield" : sharedMesh ? sharedMesh->name : std::string(); }
     void SetMeshName(const std::string& n);
+    /// The mesh to draw; a height-field surface is built on first use.
+    Mesh* drawableMesh();
 
 private:
     bool own_ = false;
+    bool heightField_ = false;
 };
 
 class MeshRenderer : public Renderer {

@@ -61,18 +61,22 @@ inline void RunSql(const fs::path& file, const std::string& sql) {
 /// The result of PRAGMA integrity_check through an independent connection.
 inline std::string IntegrityCheck(const fs::path& file) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // Read-write, as the game opens it: a read-only connection cannot recover the write-ahead log
+    // a killed writer left behind and answers "busy" instead of checking.
+    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return "cannot open";
     }
+    sqlite3_busy_timeout(db, 5000);
     std::string result;
-    sqlite3_exec(
+    int rc = sqlite3_exec(
         db, "PRAGMA integrity_check",
         [](void* out, int, char** values, char**) {
             *static_cast<std::string*>(out) += values[0] ? values[0] : "";
             return 0;
         },
         &result, nullptr);
+    if (rc != SQLITE_OK) result = std::string("check failed: ") + sqlite3_errmsg(db);
     sqlite3_close(db);
     return result;
 }

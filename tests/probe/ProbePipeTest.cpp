@@ -177,8 +177,15 @@ TEST(ProbePipe, AnswersEveryCommandOnTheTestScene) {
     EXPECT_EQ(Ok(p, {{"cmd", "log"}, {"since", log["next"]}})["lines"].size(), 0u);
     EXPECT_TRUE(Ok(p, {{"cmd", "events"}, {"since", 0}})["events"].is_array());
 
+    Ok(p, {{"cmd", "load"}, {"scene", "City"}});
     Json ray = p.Send(Json{{"cmd", "raycast"}, {"from", {0, 10, 0}}, {"dir", {0, -1, 0}}, {"max", 100}});
-    EXPECT_EQ(ray, (Json{{"ok", false}, {"error", "no physics"}}));
+    ASSERT_EQ(ray["ok"], true) << ray.dump();
+    EXPECT_EQ(ray["hit"], true);
+    EXPECT_EQ(ray["object"], "Road");
+    EXPECT_EQ(ray["layerName"], "Water");
+    EXPECT_NEAR(ray["distance"].get<double>(), 10.0, 1e-3);
+    EXPECT_EQ(p.Send(Json{{"cmd", "raycast"}, {"from", {0, 10, 0}}, {"dir", {0, 1, 0}}})["hit"], false);
+    EXPECT_EQ(p.Send(Json{{"cmd", "axis"}, {"name", "NoSuchAxis"}, {"value", 1}})["ok"], false);
 
     Ok(p, {{"cmd", "quit"}});
     EXPECT_EQ(p.Wait(), 0);

@@ -1,0 +1,561 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticReset.h"
+#include "engine/core/Transform.h"
+
+namespace eng {
+
+namespace {
+
+struct Settings {
+    Vector3 gravity{0, -9.81f, 0};
+    bool queriesHitTriggers = true;
+    uint32_t ignore[32] = {};  // bit b of ignore[a]: layers a and b do not collide
+};
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+
+std::unique_ptr<PhysicsWorld>& instance() {
+    static std::unique_ptr<PhysicsWorld> w;
+    return w;
+}
+
+const bool resetRegistered = StaticReset::Register(
+    [] {
+        // Objects may already be gone (their destructors unregistered) or still be alive; either
+        // way they find no world afterwards and keep their hands off Bullet.
+        if (auto& w = instance()) {
+            Runtime::RemoveSystem(w.get());
+            w.reset();
+        }
+        settings() = Settings{};
+    },
+    50);
+
+int LayerOf(const Collider* c) { return c->gameObject() ? c->gameObject()->layer() : 0; }
+
+float Combine(PhysicMaterialCombine mode, float a, float b) {
+    switch (mode) {
+        case PhysicMaterialCombine::Minimum: return std::min(a, b);
+        case PhysicMaterialCombine::Multiply: return a * b;
+        case PhysicMaterialCombine::Maximum: return std::max(a, b);
+        default: return 0.5f * (a + b);
+    }
+}
+
+bool MaterialCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                      const btCollisionObjectWrapper* w1, int, int i1) {
+    Collider* a = PhysicsWorld::Resolve(w0->getCollisionObject(), i0);
+    Collider* b = PhysicsWorld::Resolve(w1->getCollisionObject(), i1);
+    if (!a || !b) return false;
+    const auto& ma = a->material;
+    const auto& mb = b->material;
+    auto fm = std::max(ma.frictionCombine, mb.frictionCombine);
+    auto bm = std::max(ma.bounceCombine, mb.bounceCombine);
+    cp.m_combinedFriction = Combine(fm, ma.dynamicFriction, mb.dynamicFriction);
+    cp.m_combinedRestitution = Combine(bm, ma.bounciness, mb.bounciness);
+    return true;
+}
+
+// Broadphase: the usual group/mask test, triggers never pair with triggers, a body's trigger
+// never pairs with its own body. Layers are checked in the dispatcher so matrix changes apply
+// without re-pairing.
+struct Filter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        Rigidbody* b0 = PhysicsWorld::BodyOf(o0);
+        Rigidbody* b1 = PhysicsWorld::BodyOf(o1);
+        if (b0 && b0 == b1) return false;
+        bool t0 = o0->getUserIndex() == kObjCollider && static_cast<Collider*>(o0->getUserPointer())->isTrigger;
+        bool t1 = o1->getUserIndex() == kObjCollider && static_cast<Collider*>(o1->getUserPointer())->isTrigger;
+        return !(t0 && t1);
+    }
+};
+
+int ObjectLayer(const btCollisionObject* o) {
+    if (o->getUserIndex() == kObjBody) {
+        auto* b = static_cast<Rigidbody*>(o->getUserPointer());
+        return b->gameObject()->layer();
+    }
+    if (o->getUserIndex() == kObjCollider) return LayerOf(static_cast<Collider*>(o->getUserPointer()));
+    return 0;
+}
+
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+        auto* w = PhysicsWorld::Instance();
+        return !w || w->LayersCollide(ObjectLayer(a), ObjectLayer(b));
+    }
+};
+
+void Deliver(Collider* c, const std::function<void(Behaviour*)>& fn) {
+    GameObject* go = c->gameObject();
+    Runtime::ForEachLiveBehaviour(go, fn);
+    if (Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != go)
+        Runtime::ForEachLiveBehaviour(rb->gameObject(), fn);
+}
+
+bool ByInstance(const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- world
+
+PhysicsWorld* PhysicsWorld::Instance() { return instance().get(); }
+
+PhysicsWorld& PhysicsWorld::Get() {
+    auto& w = instance();
+    if (!w) {
+        (void)resetRegistered;
+        w = std::make_unique<PhysicsWorld>();
+        Runtime::AddSystem(w.get());
+    }
+    return *w;
+}
+
+PhysicsWorld::PhysicsWorld() {
+    order = 0;
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<Dispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world->setGravity(ToBt(settings().gravity));
+    // Static boxes of a city need no bounds refresh every step; ours are refreshed when they move.
+    world->setForceUpdateAllAabbs(false);
+    filter_ = std::make_unique<Filter>();
+    world->getPairCache()->setOverlapFilterCallback(filter_.get());
+    gContactAddedCallback = MaterialCallback;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components still alive keep no pointers into this world.
+    for (int i = world->getNumConstraints() - 1; i >= 0; --i) world->removeConstraint(world->getConstraint(i));
+    for (auto* j : joints) j->Remove();
+    for (auto* c : colliders) {
+        if (c->object_) world->removeCollisionObject(c->object_);
+        delete c->object_;
+        delete c->shape_;
+        c->object_ = nullptr;
+        c->shape_ = nullptr;
+        c->hasParams_ = false;
+        c->inWorld_ = false;
+        c->body_ = nullptr;
+    }
+    for (auto* b : bodies) {
+        if (b->body_) world->removeRigidBody(b->body_);
+        delete b->body_;
+        delete b->compound_;
+        b->body_ = nullptr;
+        b->compound_ = nullptr;
+        b->children_.clear();
+    }
+    if (gContactAddedCallback == MaterialCallback) gContactAddedCallback = nullptr;
+}
+
+Collider* PhysicsWorld::Resolve(const btCollisionObject* o, int childIndex) {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kObjCollider) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() == kObjBody) {
+        auto* b = static_cast<Rigidbody*>(o->getUserPointer());
+        const auto& ch = b->shapeColliders();
+        if (childIndex >= 0 && childIndex < static_cast<int>(ch.size())) return ch[static_cast<size_t>(childIndex)];
+        return ch.empty() ? nullptr : ch.front();
+    }
+    return nullptr;
+}
+
+Rigidbody* PhysicsWorld::BodyOf(const btCollisionObject* o) {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kObjBody) return static_cast<Rigidbody*>(o->getUserPointer());
+    if (o->getUserIndex() == kObjCollider) return static_cast<Collider*>(o->getUserPointer())->attachedRigidbody();
+    return nullptr;
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+    return !(settings().ignore[a] & (1u << b));
+}
+
+void PhysicsWorld::RefreshPairs(btCollisionObject* o) {
+    if (o && o->getBroadphaseHandle())
+        world->getPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), dispatcher.get());
+}
+
+void PhysicsWorld::RefreshPairs() {
+    auto& objs = world->getCollisionObjectArray();
+    for (int i = 0; i < objs.size(); ++i) RefreshPairs(objs[i]);
+}
+
+void PhysicsWorld::AddBody(Rigidbody* b) {
+    if (std::find(bodies.begin(), bodies.end(), b) == bodies.end()) bodies.push_back(b);
+    structureDirty_ = true;
+}
+void PhysicsWorld::RemoveBody(Rigidbody* b) {
+    bodies.erase(std::remove(bodies.begin(), bodies.end(), b), bodies.end());
+    for (auto* j : joints) j->Remove();  // rebuilt against the remaining bodies at the next sync
+    structureDirty_ = true;
+}
+void PhysicsWorld::AddCollider(Collider* c) {
+    if (std::find(colliders.begin(), colliders.end(), c) == colliders.end()) {
+        colliders.push_back(c);
+        if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels.push_back(w), c->isWheel_ = true;
+    }
+    structureDirty_ = true;
+}
+void PhysicsWorld::RemoveCollider(Collider* c) {
+    colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
+    wheels.erase(std::remove(wheels.begin(), wheels.end(), c), wheels.end());
+    structureDirty_ = true;
+}
+void PhysicsWorld::AddJoint(Joint* j) {
+    if (std::find(joints.begin(), joints.end(), j) == joints.end()) joints.push_back(j);
+}
+void PhysicsWorld::RemoveJoint(Joint* j) { joints.erase(std::remove(joints.begin(), joints.end(), j), joints.end()); }
+
+static Rigidbody* FindBody(Collider* c, const std::vector<Rigidbody*>& bodies) {
+    for (Transform* t = c->transform(); t; t = t->parent())
+        if (auto* rb = t->gameObject()->GetComponent<Rigidbody>())
+            if (std::find(bodies.begin(), bodies.end(), rb) != bodies.end()) return rb;
+    return nullptr;
+}
+
+void PhysicsWorld::RebuildStructure() {
+    structureDirty_ = false;
+    for (auto* b : bodies) {
+        if (!b->body_) b->Create();
+    }
+    std::map<Rigidbody*, std::vector<Collider*>> kids;
+    for (auto* c : colliders) {
+        Rigidbody* rb = FindBody(c, bodies);
+        bool compound = rb && !c->isTrigger && c->HasShape();
+        if (c->body_ != rb || c->triggerApplied_ != c->isTrigger) {
+            // Moving between a body's compound and an object of its own: build afresh.
+            c->poseVersion_ = ~0ul;
+            c->hasParams_ = false;
+        }
+        c->body_ = rb;
+        c->triggerApplied_ = c->isTrigger;
+        if (compound) {
+            kids[rb].push_back(c);
+            if (c->object_) {
+                world->removeCollisionObject(c->object_);
+                delete c->object_;
+                c->object_ = nullptr;
+            }
+        }
+    }
+    for (auto* b : bodies) {
+        auto& k = kids[b];
+        if (k != b->children_) {
+            b->children_ = k;
+            b->shapeDirty_ = true;
+        }
+    }
+}
+
+void PhysicsWorld::Sync(float dt) {
+    for (auto* c : colliders)
+        if (c->triggerApplied_ != c->isTrigger) structureDirty_ = true;
+    if (structureDirty_) RebuildStructure();
+    for (auto* c : colliders) {
+        if (c->isWheel_) continue;
+        bool changed = c->RebuildShapeIfChanged();
+        if (c->body_ && !c->isTrigger) {
+            if (changed) c->body_->shapeDirty_ = true;
+            continue;
+        }
+        c->SyncObjectPose();
+    }
+    for (auto* b : bodies) {
+        if (!b->body_) continue;
+        // Child placement relative to the pivot (scripts may move child colliders).
+        Vector3 bp = b->transform()->position();
+        Quaternion inv = Quaternion::Inverse(b->transform()->rotation());
+        for (auto* c : b->children_) {
+            if (c->transform()->changeVersion() == c->poseVersion_ && !b->shapeDirty_) continue;
+            Vector3 p;
+            Quaternion q;
+            c->ShapeWorldPose(p, q);
+            Vector3 rp = inv * (p - bp);
+            Quaternion rq = inv * q;
+            if (!Vector3::Approximately(rp, c->relPos_, 1e-5f) || std::abs(Quaternion::Dot(rq, c->relRot_)) < 1 - 1e-7f) {
+                c->relPos_ = rp;
+                c->relRot_ = rq;
+                b->shapeDirty_ = true;
+            }
+            c->poseVersion_ = c->transform()->changeVersion();
+        }
+        if (b->shapeDirty_) b->RebuildShape();
+        b->PreStep(dt);
+    }
+    for (auto* j : joints) j->Sync();
+}
+
+void PhysicsWorld::OnFixedStep(float dt) {
+    if (!(dt > 0)) return;
+    Sync(dt);
+    // Wheels act on the synchronised poses and push their bodies before the step.
+    std::map<Rigidbody*, int> wheelCount;
+    for (auto* w : wheels)
+        if (w->attachedRigidbody()) ++wheelCount[w->attachedRigidbody()];
+    std::vector<WheelCollider*> ws = wheels;
+    for (auto* w : ws) w->Simulate(dt, w->attachedRigidbody() ? wheelCount[w->attachedRigidbody()] : 0);
+
+    world->stepSimulation(dt, 0, dt);
+
+    for (auto* b : bodies) b->PostStep();
+    std::vector<Joint*> js = joints;
+    for (auto* j : js) j->CheckBreak(dt);
+    RaiseCallbacks();
+}
+
+// ---------------------------------------------------------------- callbacks
+
+namespace {
+enum class Ev { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+struct Event {
+    Ev kind;
+    Handle<Collider> self, other;
+    Collision collision;  // for collisions, as seen from `self`
+};
+
+void Fire(const Event& e) {
+    Collider* self = e.self.get();
+    Collider* other = e.other.get();
+    if (!self || !other) return;
+    switch (e.kind) {
+        case Ev::TriggerEnter: Deliver(self, [&](Behaviour* b) { b->OnTriggerEnter(other); }); break;
+        case Ev::TriggerStay: Deliver(self, [&](Behaviour* b) { b->OnTriggerStay(other); }); break;
+        case Ev::TriggerExit: Deliver(self, [&](Behaviour* b) { b->OnTriggerExit(other); }); break;
+        case Ev::CollisionEnter: Deliver(self, [&](Behaviour* b) { b->OnCollisionEnter(e.collision); }); break;
+        case Ev::CollisionStay: Deliver(self, [&](Behaviour* b) { b->OnCollisionStay(e.collision); }); break;
+        case Ev::CollisionExit: Deliver(self, [&](Behaviour* b) { b->OnCollisionExit(e.collision); }); break;
+    }
+}
+
+Collision MakeCollision(Collider* self, Collider* other) {
+    Collision c;
+    c.collider = other;
+    c.rigidbody = other->attachedRigidbody();
+    c.gameObject = other->gameObject();
+    c.transform = c.rigidbody ? c.rigidbody->transform() : other->transform();
+    return c;
+}
+
+Vector3 PrePointVelocity(Rigidbody* rb, const Vector3& p) {
+    if (!rb || !rb->bt()) return {};
+    Vector3 v, w;
+    rb->PreStepVelocities(v, w);
+    return v + Vector3::Cross(w, p - rb->worldCenterOfMass());
+}
+}  // namespace
+
+void PhysicsWorld::RaiseCallbacks() {
+    ++stamp_;
+    struct Contacts {
+        Collider* a;
+        Collider* b;
+        std::vector<ContactPoint> pts;  // as seen from a
+        Vector3 impulse;                // on a
+    };
+    std::map<std::pair<int, int>, Contacts> touching;
+    std::map<std::pair<int, int>, std::pair<Collider*, Collider*>> overlapping;  // trigger, other
+
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            Collider* c0 = Resolve(o0, pt.m_index0);
+            Collider* c1 = Resolve(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            if (c0->isTrigger || c1->isTrigger) {
+                if (c0->isTrigger && c1->isTrigger) continue;
+                if (pt.getDistance() > 0) continue;
+                Collider* t = c0->isTrigger ? c0 : c1;
+                Collider* o = t == c0 ? c1 : c0;
+                // A trigger needs a body on one side.
+                if (!t->attachedRigidbody() && !o->attachedRigidbody()) continue;
+                overlapping[{t->GetInstanceID(), o->GetInstanceID()}] = {t, o};
+                continue;
+            }
+            if (pt.getDistance() > 0.01f) continue;
+            bool swap = !ByInstance(c0, c1);
+            Collider* a = swap ? c1 : c0;
+            Collider* b = swap ? c0 : c1;
+            auto& entry = touching[{a->GetInstanceID(), b->GetInstanceID()}];
+            entry.a = a;
+            entry.b = b;
+            // Bullet's normal points from body1 to body0, i.e. it pushes body0.
+            Vector3 nrm = FromBt(pt.m_normalWorldOnB);
+            if (swap) nrm = -nrm;
+            Vector3 p = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            entry.pts.push_back({p, nrm, pt.getDistance(), a, b});
+            entry.impulse += nrm * pt.getAppliedImpulse();
+        }
+    }
+
+    std::vector<Event> events;
+    auto triggerEvents = [&](Ev kind, Collider* t, Collider* o) {
+        events.push_back({kind, t, o, {}});
+        events.push_back({kind, o, t, {}});
+    };
+    for (auto& [key, pair] : overlapping) {
+        PairKey k{pair.first, pair.second};
+        auto it = triggers_.find(k);
+        if (it == triggers_.end()) {
+            triggers_[k] = {pair.first, pair.second, stamp_};
+            triggerEvents(Ev::TriggerEnter, pair.first, pair.second);
+        } else {
+            it->second.stamp = stamp_;
+            triggerEvents(Ev::TriggerStay, pair.first, pair.second);
+        }
+    }
+    for (auto it = triggers_.begin(); it != triggers_.end();) {
+        if (it->second.stamp != stamp_) {
+            Collider* t = it->second.ha.get();
+            Collider* o = it->second.hb.get();
+            if (t && o) triggerEvents(Ev::TriggerExit, t, o);
+            it = triggers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    auto collisionEvents = [&](Ev kind, Contacts& c) {
+        Collision ca = MakeCollision(c.a, c.b);
+        Collision cb = MakeCollision(c.b, c.a);
+        ca.contacts = c.pts;
+        ca.impulse = c.impulse;
+        cb.impulse = -c.impulse;
+        cb.contacts.reserve(c.pts.size());
+        for (const auto& p : c.pts) cb.contacts.push_back({p.point, -p.normal, p.separation, c.b, c.a});
+        if (!c.pts.empty()) {
+            Vector3 p = c.pts.front().point;
+            Vector3 va = PrePointVelocity(c.a->attachedRigidbody(), p);
+            Vector3 vb = PrePointVelocity(c.b->attachedRigidbody(), p);
+            ca.relativeVelocity = vb - va;
+            cb.relativeVelocity = va - vb;
+        }
+        events.push_back({kind, c.a, c.b, std::move(ca)});
+        events.push_back({kind, c.b, c.a, std::move(cb)});
+    };
+    for (auto& [key, c] : touching) {
+        PairKey k{c.a, c.b};
+        auto it = collisions_.find(k);
+        if (it == collisions_.end()) {
+            collisions_[k] = {c.a, c.b, stamp_};
+            collisionEvents(Ev::CollisionEnter, c);
+        } else {
+            it->second.stamp = stamp_;
+            collisionEvents(Ev::CollisionStay, c);
+        }
+    }
+    for (auto it = collisions_.begin(); it != collisions_.end();) {
+        if (it->second.stamp != stamp_) {
+            Collider* a = it->second.ha.get();
+            Collider* b = it->second.hb.get();
+            if (a && b) {
+                Contacts c{a, b, {}, {}};
+                collisionEvents(Ev::CollisionExit, c);
+            }
+            it = collisions_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& e : events) Fire(e);
+}
+
+void PhysicsWorld::RaiseExitsFor(Collider* c) {
+    std::vector<Event> events;
+    for (auto it = triggers_.begin(); it != triggers_.end();) {
+        if (it->first.a == c || it->first.b == c) {
+            Collider* t = it->second.ha.get();
+            Collider* o = it->second.hb.get();
+            if (t && o) {
+                events.push_back({Ev::TriggerExit, t, o, {}});
+                events.push_back({Ev::TriggerExit, o, t, {}});
+            }
+            it = triggers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = collisions_.begin(); it != collisions_.end();) {
+        if (it->first.a == c || it->first.b == c) {
+            Collider* a = it->second.ha.get();
+            Collider* b = it->second.hb.get();
+            if (a && b) {
+                events.push_back({Ev::CollisionExit, a, b, MakeCollision(a, b)});
+                events.push_back({Ev::CollisionExit, b, a, MakeCollision(b, a)});
+            }
+            it = collisions_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& e : events) Fire(e);
+}
+
+void PhysicsWorld::ForgetPairs(Collider* c) {
+    for (auto* m : {&triggers_, &collisions_})
+        for (auto it = m->begin(); it != m->end();)
+            it = (it->first.a == c || it->first.b == c) ? m->erase(it) : std::next(it);
+}
+
+// ---------------------------------------------------------------- settings
+
+Vector3 Physics::gravity() { return settings().gravity; }
+void Physics::SetGravity(const Vector3& g) {
+    if (!IsFinite(g)) {
+        Log::Error("Physics: gravity must be finite; ignored");
+        return;
+    }
+    settings().gravity = g;
+    if (auto* w = PhysicsWorld::Instance()) w->world->setGravity(ToBt(g));
+}
+bool Physics::queriesHitTriggers() { return settings().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool on) { settings().queriesHitTriggers = on; }
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::ErrorF("Physics: IgnoreLayerCollision layers must be 0..31 (got {} and {})", a, b);
+        return;
+    }
+    auto& s = settings();
+    if (ignore) {
+        s.ignore[a] |= 1u << b;
+        s.ignore[b] |= 1u << a;
+    } else {
+        s.ignore[a] &= ~(1u << b);
+        s.ignore[b] &= ~(1u << a);
+    }
+    if (auto* w = PhysicsWorld::Instance()) w->RefreshPairs();
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (settings().ignore[a] & (1u << b)) != 0;
+}
+
+void Physics::SyncTransforms() {
+    if (auto* w = PhysicsWorld::Instance()) w->Sync(0);
+}
+
+}  // namespace eng

@@ -1,0 +1,219 @@
+#include "engine/physics/WheelCollider.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace eng {
+
+ENG_COMPONENT(WheelCollider, Collider);
+
+namespace {
+constexpr float kMinSlipSpeed = 1.0f;  // m/s; below it slips are measured against this speed
+constexpr float kPi = 3.14159265358979f;
+}
+
+float WheelFrictionCurve::Evaluate(float slip) const {
+    float s = std::abs(slip);
+    float v;
+    float exS = std::max(extremumSlip, 1e-4f);
+    float asS = std::max(asymptoteSlip, exS + 1e-4f);
+    if (s <= exS) {
+        float t = s / exS;
+        v = extremumValue * t * (2 - t);  // rises with slope, flat at the extremum
+    } else if (s < asS) {
+        float t = (s - exS) / (asS - exS);
+        v = extremumValue + (asymptoteValue - extremumValue) * t * t * (3 - 2 * t);
+    } else {
+        v = asymptoteValue;
+    }
+    v *= stiffness;
+    return slip < 0 ? -v : v;
+}
+
+float WheelFrictionCurve::Slope(float slip) const {
+    float s = std::abs(slip);
+    float exS = std::max(extremumSlip, 1e-4f);
+    float asS = std::max(asymptoteSlip, exS + 1e-4f);
+    float d;
+    if (s <= exS) d = extremumValue * (2 - 2 * s / exS) / exS;
+    else if (s < asS) {
+        float t = (s - exS) / (asS - exS);
+        d = (asymptoteValue - extremumValue) * 6 * t * (1 - t) / (asS - exS);
+    } else d = 0;
+    return d * stiffness;
+}
+
+void WheelCollider::Describe(TypeBuilder<WheelCollider>& t) {
+    t.Field("radius", &WheelCollider::radius)
+        .Field("mass", &WheelCollider::mass)
+        .Field("suspensionDistance", &WheelCollider::suspensionDistance)
+        .Field("suspensionSpring", &WheelCollider::suspensionSpring)
+        .Field("forceAppPointDistance", &WheelCollider::forceAppPointDistance)
+        .Field("wheelDampingRate", &WheelCollider::wheelDampingRate)
+        .Field("forwardFriction", &WheelCollider::forwardFriction)
+        .Field("sidewaysFriction", &WheelCollider::sidewaysFriction)
+        .Field("motorTorque", &WheelCollider::motorTorque)
+        .Field("brakeTorque", &WheelCollider::brakeTorque)
+        .Field("steerAngle", &WheelCollider::steerAngle)
+        .Field("suspensionAlongGroundNormal", &WheelCollider::suspensionAlongGroundNormal);
+    t.Property<int>("groundMask", [](const WheelCollider& w) { return w.groundMask.value; },
+                    [](WheelCollider& w, const int& v) { w.groundMask.value = v; });
+}
+
+void WheelCollider::OnEnable() { Collider::OnEnable(); }
+
+void WheelCollider::OnDisable() {
+    grounded_ = false;
+    hit_ = WheelHit{};
+    compression_ = 0;
+    prevLength_ = -1;
+    Collider::OnDisable();
+}
+
+void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove) {
+    if (!std::isfinite(speedThreshold) || stepsBelow < 1 || stepsAbove < 1) {
+        LogOnce("WheelCollider '" + gameObject()->name() + "': sub-steps must be >= 1 and the threshold finite; ignored");
+        return;
+    }
+    subThreshold_ = speedThreshold;
+    subBelow_ = std::min(stepsBelow, 100);
+    subAbove_ = std::min(stepsAbove, 100);
+}
+
+float WheelCollider::rpm() const { return omega_ * 60.0f / (2 * kPi); }
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+    if (!grounded_) return false;
+    hit = hit_;
+    return true;
+}
+
+void WheelCollider::GetWorldPose(Vector3& pos, Quaternion& rot) const {
+    Transform* t = transform();
+    Vector3 up = t->up();
+    float len = grounded_ ? length_ : std::max(0.0f, suspensionDistance);
+    pos = t->TransformPoint(center) - up * len;
+    rot = t->rotation() * Quaternion::AngleAxis(steerAngle, Vector3::up) * Quaternion::AngleAxis(spin_, Vector3::right);
+}
+
+bool WheelCollider::Valid() {
+    const std::string who = "WheelCollider '" + gameObject()->name() + "': ";
+    if (!(radius > 0) || !std::isfinite(radius)) return LogOnce(who + "radius must be positive; wheel inactive"), false;
+    if (!(mass > 0) || !std::isfinite(mass)) return LogOnce(who + "mass must be positive; wheel inactive"), false;
+    if (!(suspensionDistance >= 0) || !std::isfinite(suspensionDistance))
+        return LogOnce(who + "suspension distance must be >= 0; wheel inactive"), false;
+    for (float f : {motorTorque, brakeTorque, steerAngle, suspensionSpring.spring, suspensionSpring.damper,
+                    suspensionSpring.targetPosition, forceAppPointDistance, wheelDampingRate})
+        if (!std::isfinite(f)) return LogOnce(who + "a setting is not finite; wheel inactive"), false;
+    return true;
+}
+
+void WheelCollider::Simulate(float dt, int wheelsOnBody) {
+    grounded_ = false;
+    Rigidbody* rb = attachedRigidbody();
+    if (!Valid() || !rb || !rb->bt()) {
+        compression_ = 0;
+        prevLength_ = -1;
+        return;
+    }
+    if (brakeTorque < 0) brakeTorque = 0;
+    Transform* t = transform();
+    Vector3 up = t->up();
+    Vector3 top = t->TransformPoint(center);
+    float sd = suspensionDistance;
+    sprungMass_ = rb->mass / static_cast<float>(std::max(1, wheelsOnBody));
+    float inertia = 0.5f * mass * radius * radius;
+
+    RaycastHit ray;
+    bool hitGround = Physics::RaycastIgnoring(top, -up, sd + radius, groundMask.value, rb, ray);
+    float length = sd;
+    Vector3 normal = up;
+    if (hitGround) {
+        normal = ray.normal;
+        length = ray.distance - radius;
+        if (suspensionAlongGroundNormal) length = Vector3::Dot(top - ray.point, normal) - radius;
+        length = std::clamp(length, 0.0f, sd);
+    }
+    float lengthRate = prevLength_ >= 0 ? (length - prevLength_) / dt : 0.0f;
+    prevLength_ = length;
+    length_ = length;
+    compression_ = sd > 0 ? 1.0f - length / sd : (hitGround ? 1.0f : 0.0f);
+
+    // Tyre frame.
+    Quaternion steer = t->rotation() * Quaternion::AngleAxis(steerAngle, Vector3::up);
+    Vector3 fwd = Vector3::ProjectOnPlane(steer * Vector3::forward, normal).normalized();
+    Vector3 side = Vector3::Cross(normal, fwd).normalized();
+
+    float vF = 0, vS = 0;
+    float load = 0;
+    Vector3 contact = top - up * (length + radius);
+    if (hitGround) {
+        grounded_ = true;
+        Vector3 v = rb->GetPointVelocity(ray.point);
+        if (Rigidbody* other = ray.rigidbody) v -= other->GetPointVelocity(ray.point);
+        vF = Vector3::Dot(v, fwd);
+        vS = Vector3::Dot(v, side);
+        float target = std::clamp(suspensionSpring.targetPosition, 0.0f, 1.0f) * sd;
+        float springF = suspensionSpring.spring * (target - length) - suspensionSpring.damper * lengthRate;
+        load = std::max(0.0f, springF);
+        contact = ray.point;
+    }
+
+    // Spin: motor, tyre reaction (implicit in the linear part so stiff tyres stay stable), brake, damping.
+    int steps = std::abs(vF) < subThreshold_ ? subBelow_ : subAbove_;
+    float h = dt / static_cast<float>(steps);
+    float denom = std::max(std::abs(vF), kMinSlipSpeed);
+    float fxSum = 0;
+    for (int i = 0; i < steps; ++i) {
+        float slip = (omega_ * radius - vF) / denom;
+        float fx = hitGround ? forwardFriction.Evaluate(slip) * load : 0.0f;
+        float k = hitGround ? std::max(0.0f, forwardFriction.Slope(slip)) * load * radius / denom : 0.0f;
+        float torque = motorTorque - fx * radius - wheelDampingRate * omega_;
+        float dOmega = h * torque / inertia / (1.0f + h * (k * radius + wheelDampingRate) / inertia);
+        omega_ += dOmega;
+        float brake = brakeTorque * h / inertia;
+        if (std::abs(omega_) <= brake) omega_ = 0;
+        else omega_ -= std::copysign(brake, omega_);
+        float slipAfter = (omega_ * radius - vF) / denom;
+        fxSum += hitGround ? forwardFriction.Evaluate(slipAfter) * load : 0.0f;
+    }
+    if (!std::isfinite(omega_)) omega_ = 0;
+    spin_ = std::fmod(spin_ + omega_ * dt * 180.0f / kPi, 360.0f);
+
+    if (!hitGround) {
+        hit_ = WheelHit{};
+        return;
+    }
+    float fx = fxSum / static_cast<float>(steps);
+    float forwardSlip = (omega_ * radius - vF) / denom;
+    float sideSlip = std::atan2(vS, denom);
+    float fy = -sidewaysFriction.Evaluate(sideSlip) * load;
+    // A step's friction never more than cancels the sliding it acts against.
+    float maxFy = sprungMass_ * std::abs(vS) / dt;
+    fy = std::clamp(fy, -maxFy, maxFy);
+    float maxFx = sprungMass_ * std::abs(omega_ * radius - vF) / dt + std::abs(motorTorque) / radius;
+    fx = std::clamp(fx, -maxFx, maxFx);
+
+    hit_.point = contact;
+    hit_.normal = normal;
+    hit_.forwardDir = fwd;
+    hit_.sidewaysDir = side;
+    hit_.forwardSlip = forwardSlip;
+    hit_.sidewaysSlip = sideSlip;
+    hit_.force = load;
+    hit_.collider = ray.collider;
+
+    if (rb->isKinematic) return;
+    Vector3 suspDir = suspensionAlongGroundNormal ? normal : up;
+    Vector3 at = top - up * (length + radius) + up * forceAppPointDistance;
+    Vector3 f = suspDir * load + fwd * fx + side * fy;
+    if (IsFinite(f)) rb->AddForceAtPosition(f, at);
+    // The ground's body feels the reaction.
+    if (Rigidbody* other = ray.rigidbody; other && !other->isKinematic) other->AddForceAtPosition(-f, contact);
+}
+
+}  // namespace eng
