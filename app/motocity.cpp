@@ -1,5 +1,5 @@
 // The game's executable: starts at the boot scene and runs the game in a window, or headless
-// (--headless) on the virtual clock for --seconds N of game time (default 10).
+// (--headless, or without a display) on the virtual clock for --seconds N of game time (default 10).
 //
 //   build/app/motocity [--headless] [--seconds N] [--content DIR] [--prefs DIR] [--size WxH]
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "engine/platform/App.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
+#include "game/services/ConsentDialog.h"
 #include "game/world/SceneFlow.h"
 
 int main(int argc, char** argv) {
@@ -26,12 +27,13 @@ int main(int argc, char** argv) {
         }
         seconds = v;
     }
-    if (seconds < 0) seconds = options.headless ? 10 : 0;  // a window runs until it is closed
 
     eng::App app(options);
     app.OpenStores();
     SceneFlow::StartProcess();
     app.Start();
+    if (app.hasWindow()) ConsentDialog::Install();
+    if (seconds < 0) seconds = app.hasWindow() ? 0 : 10;  // a window runs until it is closed
     if (eng::SceneManager::sceneCountInBuildSettings() == 0) {
         eng::Log::ErrorF("motocity: no scenes in {}/build_list.json", eng::App::ContentRoot(options));
         return 1;

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "game/services/AdmobManagerInterstitial.h"
 #include "game/services/AdsConsent.h"
+#include "game/services/ConsentDialog.h"
 #include "game/world/BootComponents.h"
 #include "game/world/LoadingManager.h"
 #include "game/world/SceneLoader.h"
@@ -282,6 +283,25 @@ TEST(BootContent, FirstRunEndsInTheRidingSceneWithTheCity) {
     EXPECT_FALSE(GameObject::Find("Canvas"));
     EXPECT_EQ(eng::Prefs::GetInt("coins"), 5000);
     eng::StaticReset::ResetAll();
+}
+
+}  // namespace
+
+namespace {
+
+class ConsentDialogTest : public FlowTest {};
+
+TEST_F(ConsentDialogTest, TheDesktopDialogAnswersOnceAndGoes) {
+    std::vector<bool> answers;
+    ConsentDialog::Show([&](bool c) { answers.push_back(c); });
+    GameObject* dialog = GameObject::Find("ConsentDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->GetComponent<eng::ui::Canvas>()->sortingOrder, ConsentDialog::SortingOrder);
+    GameObject::Find("ConsentDialog/Panel/Decline")->GetComponent<eng::ui::Button>()->Press();
+    GameObject::Find("ConsentDialog/Panel/Accept")->GetComponent<eng::ui::Button>()->Press();
+    Runtime::AdvanceFrames(1);
+    EXPECT_EQ(answers, (std::vector<bool>{false}));
+    EXPECT_FALSE(GameObject::Find("ConsentDialog"));
 }
 
 }  // namespace
