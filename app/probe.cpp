@@ -31,6 +31,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/math/Random.h"
 #include "engine/scene/SceneManager.h"
+#include "game/world/SceneFlow.h"
 
 using eng::Json;
 
@@ -569,6 +570,8 @@ int main(int argc, char** argv) {
     if (seed >= 0) eng::Random::InitState(static_cast<uint32_t>(seed));
     // --prefs DIR, else the environment's or the user's data directory.
     eng::Prefs::Open(prefs.empty() ? eng::Prefs::DefaultDirectory() : std::filesystem::path(prefs));
+    // The game's static services start as in the game, and scene loads reach the load gate.
+    SceneFlow::StartProcess();
 
     std::string line;
     bool quit = false;

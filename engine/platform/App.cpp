@@ -1,14 +1,19 @@
 #include "engine/platform/App.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
+#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/UiBridge.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Window.h"
 
 namespace eng {
@@ -25,6 +30,8 @@ AppOptions AppOptions::Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) o.headless = true;
         else if (std::strcmp(argv[i], "--virtual-clock") == 0) o.virtualClock = true;
+        else if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc) o.content = argv[++i];
+        else if (std::strcmp(argv[i], "--prefs") == 0 && i + 1 < argc) o.prefs = argv[++i];
         else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             int w = 0, h = 0;
             if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
@@ -38,13 +45,26 @@ AppOptions AppOptions::Parse(int argc, char** argv) {
     return o;
 }
 
+std::string App::ContentRoot(const AppOptions& o) {
+    if (!o.content.empty()) return o.content;
+    if (const char* env = std::getenv("MOTOCITY_CONTENT"); env && *env) return env;
+    // This file sits at engine/platform/ in the source tree; the content is at its top.
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content").string();
+}
+
 App::App(AppOptions o) : options_(std::move(o)) {}
 App::~App() {
     if (window_) Window::Close();
 }
 
+void App::OpenStores() {
+    Resources::SetRoot(ContentRoot(options_));
+    Prefs::Open(options_.prefs.empty() ? Prefs::DefaultDirectory() : std::filesystem::path(options_.prefs));
+}
+
 void App::Start() {
     Input::EnsureSystem();
+    UiBridge::Ensure();
     if (!options_.headless && Window::DisplayAvailable()) {
         Window::Options w;
         w.width = options_.width;
@@ -57,6 +77,8 @@ void App::Start() {
 }
 
 bool App::Step() {
+    Input::EnsureSystem();
+    UiBridge::Ensure();
     bool open = Window::PumpEvents();
     if (!open) {
         Runtime::SendApplicationQuit();

@@ -11,7 +11,12 @@ struct AppOptions {
     float virtualStep = 1.0f / 30.0f;
     int width = 1280, height = 720;
     std::string title = "MotoCity";
-    /// Reads --headless, --virtual-clock and --size WxH; unknown arguments are left for the game.
+    /// --content DIR: the content root (else $MOTOCITY_CONTENT, else the source tree's content/).
+    std::string content;
+    /// --prefs DIR: where the preferences store lives (else its default directory).
+    std::string prefs;
+    /// Reads --headless, --virtual-clock, --size WxH, --content DIR and --prefs DIR; unknown
+    /// arguments are left for the game.
     static AppOptions Parse(int argc, char** argv);
 };
 
@@ -19,7 +24,12 @@ class App {
 public:
     explicit App(AppOptions o);
     ~App();
-    /// Opens the window if wanted and possible; registers input with the loop.
+    /// The content root the options name: --content, $MOTOCITY_CONTENT, or the source tree's content/.
+    static std::string ContentRoot(const AppOptions& o);
+    /// Points the resource store and scene manager at the content root and opens the preferences
+    /// store (--prefs, else its default directory). The game calls it before Start; tests do not.
+    void OpenStores();
+    /// Opens the window if wanted and possible; registers input and the UI with the loop.
     void Start();
     /// One frame: events, the frame loop, then the wait for the target frame rate. False once the window
     /// closes or the game asks to quit.

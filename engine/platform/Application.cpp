@@ -31,6 +31,7 @@ struct State {
     std::string dataPath;
     std::string language, region;
     bool localeSet = false;
+    ThreadPriority loadingPriority = ThreadPriority::Normal;
 };
 State& S() {
     static State* s = new State;
@@ -165,6 +166,8 @@ void Application::SetFocused(bool focused) {
 }
 void Application::Quit() { S().quit = true; }
 bool Application::quitRequested() { return S().quit; }
+ThreadPriority Application::backgroundLoadingPriority() { return S().loadingPriority; }
+void Application::SetBackgroundLoadingPriority(ThreadPriority p) { S().loadingPriority = p; }
 
 std::string Device::dataPath() {
     auto& s = S();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AsyncOperation.h"
+#include "engine/core/Event.h"
 #include "engine/core/FieldCodec.h"
 
 namespace eng {
@@ -25,6 +27,9 @@ template <> struct EnumNames<SystemLanguage> {
         "Hebrew", "Hungarian", "Indonesian", "Italian", "Japanese", "Korean", "Norwegian", "Polish", "Portuguese",
         "Romanian", "Russian", "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian", "Vietnamese"};
 };
+
+/// How hard the device is pressed for memory; Critical is the highest level.
+enum class ApplicationMemoryUsage { Unknown, Low, Medium, High, Critical };
 
 enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer };
 
@@ -58,6 +63,12 @@ public:
     static bool isPaused();
     static bool isFocused();
     static void SetFocused(bool focused);
+
+    /// Priority given to background loads when they start (scene loads read it).
+    static ThreadPriority backgroundLoadingPriority();
+    static void SetBackgroundLoadingPriority(ThreadPriority p);
+    /// Memory-usage level changes; the desktop never raises it, tests and the probe do.
+    static inline Event<ApplicationMemoryUsage> memoryUsageChanged;
 
     /// Asks the main loop to end after this frame.
     static void Quit();

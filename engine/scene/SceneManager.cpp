@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Application.h"
 
 namespace eng {
 
@@ -189,6 +190,7 @@ std::shared_ptr<SceneOperation> StartAsync(const BuildListEntry* e, LoadSceneMod
     if (!e) return nullptr;
     EnsureSystem();
     auto op = std::make_shared<SceneOperation>();
+    op->priority = Application::backgroundLoadingPriority();
     op->scene = Scenes::Create(e->name, e->index, e->file);
     Scenes::SetLoaded(op->scene, false);
     S().loads.push_back({op, *e, mode, std::nullopt, false});

@@ -17,6 +17,7 @@
 #include "tools/contentgen/Geometry.h"
 #include "tools/contentgen/Ground.h"
 #include "tools/contentgen/Roads.h"
+#include "tools/contentgen/Screens.h"
 
 namespace fs = std::filesystem;
 
@@ -717,6 +718,8 @@ ContentFiles World::Build() {
     for (auto& [zone, a] : zones["areas"].Members()) areas[zone] = VolumeBox(a["min"].Vec3(), a["max"].Vec3());
 
     for (const char* zone : kZoneFiles) BuildZone(zone);
+    Node screensDesc = Open("map/screens.json");
+    const int uiLayer = LayerIndex("UI");
 
     // Scenes, by the build list.
     auto group = [](const std::string& name, const std::vector<OJson>& children) {
@@ -734,7 +737,11 @@ ContentFiles World::Build() {
         std::string name = s["name"].Str();
         std::vector<OJson> roots;
         int index = s["index"].Int();
-        if (index == 2) {
+        if (index == 0) {
+            roots = screens::Boot(screensDesc, uiLayer);
+        } else if (index == 1) {
+            roots = screens::Menu(screensDesc, uiLayer);
+        } else if (index == 2) {
             roots.push_back(group("Ground", groundObjects_));
             roots.push_back(sea_);
             roots.push_back(group("RestrictedAreas", restricted_));

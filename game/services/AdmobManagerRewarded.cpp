@@ -1,0 +1,3 @@
+#include "game/services/AdmobManagerRewarded.h"
+
+ENG_COMPONENT(AdmobManagerRewarded, eng::Behaviour);

@@ -1,0 +1,18 @@
+#pragma once
+// The rewarded-video manager on "Rewarded". For now only the flags other screens poll; loading,
+// showing and the reward come with the ads work.
+#include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
+
+class AdmobManagerRewarded : public eng::Behaviour {
+public:
+    int VideoCompleto = 0;    ///< 1 once a video was watched to its reward
+    int VideoIncompleto = 0;  ///< 1 when a video was closed early
+    int VideoCargado = 0;     ///< 1 while a video is loaded
+
+    static void Describe(eng::TypeBuilder<AdmobManagerRewarded>& t) {
+        t.Field("VideoCompleto", &AdmobManagerRewarded::VideoCompleto)
+            .Field("VideoIncompleto", &AdmobManagerRewarded::VideoIncompleto)
+            .Field("VideoCargado", &AdmobManagerRewarded::VideoCargado);
+    }
+};
