@@ -23,11 +23,14 @@ protected:
             if (s["name"] == name) return s["file"];
         return {};
     }
-    /// The scene is loaded with as many roots as its file lists.
-    static void ExpectLoaded(const std::string& name) {
+    static size_t KeptRoots() { return eng::Scenes::DontDestroyOnLoad().GetRootGameObjects().size(); }
+    /// The scene is loaded with as many roots as its file lists, counting those it keeps across loads.
+    static void ExpectLoaded(const std::string& name, size_t keptBefore = KeptRoots()) {
         eng::Scene s = eng::SceneManager::GetSceneByName(name);
         ASSERT_TRUE(s.isLoaded()) << name;
-        EXPECT_EQ(s.GetRootGameObjects().size(), ReadJson(ContentDir() + "/" + FileOf(name))["objects"].size()) << name;
+        EXPECT_EQ(s.GetRootGameObjects().size() + KeptRoots() - keptBefore,
+                  ReadJson(ContentDir() + "/" + FileOf(name))["objects"].size())
+            << name;
     }
     static void ExpectQuietLog(const std::string& what) {
         for (auto& e : eng::Log::History())
@@ -58,11 +61,12 @@ TEST_F(SceneLoad, EveryOtherBuildListSceneLoadsOnItsOwnWithoutAWarning) {
         if (name == "Riding" || std::find(worlds.begin(), worlds.end(), name) != worlds.end()) continue;
         SCOPED_TRACE(name);
         eng::Log::ClearHistory();
+        size_t kept = KeptRoots();
         eng::SceneManager::LoadScene(name);
         eng::SceneManager::FlushPendingLoads();
         Frame();
         EXPECT_EQ(eng::SceneManager::sceneCount(), 1);
-        ExpectLoaded(name);
+        ExpectLoaded(name, kept);
         ExpectQuietLog(name);
     }
 }
