@@ -1,7 +1,9 @@
 // The game's executable: starts at the boot scene and runs the game in a window, or headless
 // (--headless, or without a display) on the virtual clock for --seconds N of game time (default 10).
 //
-//   build/app/motocity [--headless] [--seconds N] [--content DIR] [--prefs DIR] [--size WxH]
+//   build/app/motocity [--headless] [--seconds N] [--content DIR] [--prefs DIR] [--size WxH] [--fly]
+//
+// --fly is the developer fly-over: the riding base scene with the city and a free camera, no game.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +14,15 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
 #include "game/services/ConsentDialog.h"
+#include "game/world/DevFlyCamera.h"
 #include "game/world/SceneFlow.h"
 
 int main(int argc, char** argv) {
     eng::AppOptions options = eng::AppOptions::Parse(argc, argv);
     double seconds = -1;
+    bool fly = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fly") == 0) fly = true;
         if (std::strcmp(argv[i], "--seconds") != 0) continue;
         char* end = nullptr;
         double v = i + 1 < argc ? std::strtod(argv[i + 1], &end) : -1;
@@ -38,7 +43,8 @@ int main(int argc, char** argv) {
         eng::Log::ErrorF("motocity: no scenes in {}/build_list.json", eng::App::ContentRoot(options));
         return 1;
     }
-    eng::SceneManager::LoadScene(0);
+    if (fly) DevFlyCamera::StartFlyOver();
+    else eng::SceneManager::LoadScene(0);
     app.Run(seconds);
     eng::Prefs::Save();
     return 0;
