@@ -644,7 +644,7 @@ void BikeControl::ShiftUp() {
     float now = static_cast<float>(Time::timeSinceLevelLoad());
     int last = static_cast<int>(bikeSetting.gears.size()) - 1;
     if (now < shiftDelay || currentGear >= last) return;
-    if (auto* s = bikeSounds.switchGear.get()) s->Play();
+    if (auto* s = bikeSounds.switchGear.get(); s && s->clip) s->Play();
     if (bikeSetting.automaticGear || currentGear != 0) {
         ++currentGear;
     } else if (NeutralGear) {
@@ -659,7 +659,7 @@ void BikeControl::ShiftUp() {
 void BikeControl::ShiftDown() {
     float now = static_cast<float>(Time::timeSinceLevelLoad());
     if (now < shiftDelay || (currentGear <= 0 && !NeutralGear)) return;
-    if (auto* s = bikeSounds.switchGear.get()) s->Play();
+    if (auto* s = bikeSounds.switchGear.get(); s && s->clip) s->Play();
     if (bikeSetting.automaticGear) {
         --currentGear;
     } else if (currentGear == 0) {
