@@ -261,7 +261,8 @@ void BikeControl::Awake() {
 
 void BikeControl::FixedUpdate() {
     auto* rb = myRigidbody.get();
-    if (!rb) return;
+    // The body joins the world at its first step; its mass properties are known from then on.
+    if (!rb || !rb->bt()) return;
     const float dt = Time::deltaTime();
 
     // 1. speeds
@@ -277,14 +278,14 @@ void BikeControl::FixedUpdate() {
 
     // 4. constraints and centre of mass
     rb->constraints = kFreezeNone;
+    // Moving the centre re-seats the body in the world, so it is only done when it changes.
+    if (rb->centerOfMass() != bikeSetting.shiftCentre) rb->SetCenterOfMass(bikeSetting.shiftCentre);
     if (crash) {
-        rb->SetCenterOfMass(bikeSetting.shiftCentre);
         if (inertiaLocked_) {
             rb->ResetInertiaTensor();
             inertiaLocked_ = false;
         }
     } else {
-        rb->SetCenterOfMass(bikeSetting.shiftCentre);
         if (useLegacyTrickPhysics) RollLock(rb);
         else LockRoll();
     }
@@ -343,11 +344,16 @@ void BikeControl::RollLock(Rigidbody* rb) {
 void BikeControl::LockRoll() {
     auto* rb = myRigidbody.get();
     if (!rb) return;
-    rb->ResetInertiaTensor();
-    Vector3 inertia = rb->inertiaTensor();
-    inertia.z = LockedAxisInertia;
-    rb->SetInertiaTensor(inertia);
-    inertiaLocked_ = true;
+    // The engine's inertia changes only with the shape or the centre of mass; re-deriving it each
+    // step would rebuild the body's mass properties every step for the same result.
+    if (!inertiaLocked_ || rb->centerOfMass() != lockedAt_) {
+        rb->ResetInertiaTensor();
+        Vector3 inertia = rb->inertiaTensor();
+        inertia.z = LockedAxisInertia;
+        rb->SetInertiaTensor(inertia);
+        inertiaLocked_ = true;
+        lockedAt_ = rb->centerOfMass();
+    }
     Vector3 axis = rb->rotation() * (rb->inertiaTensorRotation() * Vector3::forward);
     Vector3 w = rb->angularVelocity();
     rb->SetAngularVelocity(w - axis * Vector3::Dot(w, axis));

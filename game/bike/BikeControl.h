@@ -271,6 +271,7 @@ private:
     std::array<eng::Handle<eng::ParticleSystem>, 4> sparks_;
     float sparkTimer_ = 0;
     bool inertiaLocked_ = false;
+    eng::Vector3 lockedAt_;
 };
 
 template <> struct NestedFields<HitGround> {

@@ -257,6 +257,8 @@ OJson Template(int index, const V3& spawn, const std::function<int(const std::st
                   {"LimitForwardSpeed", top}};
     AddComp(root, Comp("BikeControl",
                        {{"controlMode", "simple"},
+                        // Low and a little forward, so that full traction does not lift the front wheel.
+                        {"BikeCOM", {0, 0, 0.08}},
                         {"activeControl", true},
                         {"Wheelie", 0},
                         {"colliderObject", Ref(kMain)},
