@@ -10,6 +10,8 @@
 #include "game/bike/EngineSoundFeed.h"
 #include "game/bike/TouchHoldButton.h"
 #include "game/missions/CreateRaces.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiScreen.h"
 
 namespace {
 
@@ -120,15 +122,28 @@ TEST_F(ContentBikeTest, TouchButtonsDriveTheBikeInTouchMode) {
     Ride(0);
     auto* b = eng::GameObject::Find("Player(Clone)")->GetComponent<BikeControl>();
     b->controlMode = ControlMode::touch;
-    auto* accel = eng::GameObject::Find("THE MANAGER/ButtonAccel")->GetComponent<TouchHoldButton>();
-    eng::ui::PointerEventData e;
-    accel->OnPointerDown(e);
+    eng::ui::UiScreen::Set(1280, 720);
+    // The throttle button sits 80 px from the right edge, 230 px up.
+    eng::Vector2 gas{1200, 230};
+    auto hits = eng::ui::EventSystem::RaycastAll(gas);
+    ASSERT_FALSE(hits.empty());
+    eng::ui::EventSystem::InjectPointer(gas, eng::ui::PointerAction::Down);
     Seconds(3);
+    EXPECT_FLOAT_EQ(b->accelFwd, 1);
     EXPECT_FLOAT_EQ(b->accel, 1);
     EXPECT_GT(b->kmHora, 10);
-    accel->OnPointerUp(e);
+    eng::ui::EventSystem::InjectPointer(gas, eng::ui::PointerAction::Up);
     Steps(1);
     EXPECT_FLOAT_EQ(b->accel, 0);
+    // steering under the left thumb
+    eng::Vector2 right{210, 80};
+    eng::ui::EventSystem::InjectPointer(right, eng::ui::PointerAction::Down);
+    Steps(5);
+    EXPECT_FLOAT_EQ(b->steerAmount, 1);
+    EXPECT_NEAR(b->steer, 0.35f, 1e-4f);
+    eng::ui::EventSystem::InjectPointer(right, eng::ui::PointerAction::Up);
+    Steps(1);
+    EXPECT_FLOAT_EQ(b->steerAmount, 0);
 }
 
 TEST_F(ContentBikeTest, SavedIndexBeyondTheListSpawnsBikeZero) {
