@@ -416,6 +416,7 @@ TEST_F(BikeTest, CreationWiresWheelsAndDefaults) {
     EXPECT_TRUE(eng::Quaternion::Approximately(b->SteerRotation, eng::Quaternion::Euler(0, 10, 0), 0.01f));
     EXPECT_FALSE(b->ruedaTrasera->suspensionAlongGroundNormal);
     EXPECT_FALSE(b->cameraScritp.get());  // no HUD in this scene
+    b->RestartBike();                     // ... so the reset has nobody to ask
     EXPECT_EQ(Errors(), 0);
 }
 
