@@ -198,9 +198,9 @@ OJson Synth(const std::string& name, int id, bool active, int cylinders, double 
 
 }  // namespace
 
-const std::vector<BikeSpec>& Catalogue() {
+const std::vector<BikeEntry>& Catalogue() {
     // Bars, classes and sound sets as the garage lists them; looks and kinds are ours.
-    static const std::vector<BikeSpec> list{
+    static const std::vector<BikeEntry> list{
         {"R3", "sport", "D", 20, 600, 0, "#1E4FD8", "#E0E0E0"},
         {"Ninja 250", "sport", "D", 22, 630, 0, "#3FBF3F", "#202020"},
         {"Vespa", "scooter", "D", 5, 500, 2, "#E8D9B0", "#8A6F3A"},
@@ -226,7 +226,7 @@ const std::vector<BikeSpec>& Catalogue() {
 std::string TemplatePath(int index) { return fmt::format("bikes/Bike{}", index); }
 
 OJson Template(int index, const V3& spawn, const std::function<int(const std::string&)>& layer) {
-    const BikeSpec& b = Catalogue().at(index);
+    const BikeEntry& b = Catalogue().at(index);
     Frame f = FrameOf(b.kind);
     double half = f.wheelbase / 2;
     double power = 70 + 2.5 * b.powerBar;

@@ -14,7 +14,7 @@ namespace contentgen::bikes {
 constexpr int kBikeCount = 18;
 
 /// One bike of the garage catalogue as the templates need it.
-struct BikeSpec {
+struct BikeEntry {
     std::string model;         ///< the real bike it stands for, for the reader of the files
     std::string kind;          ///< "scooter", "sport", "naked", "cross", "chopper", "gp", "tourer"
     std::string classCode;     ///< the garage class ("D", "M", "C", "A", "ZV", "HR")
@@ -22,7 +22,7 @@ struct BikeSpec {
     int soundSet;              ///< 0 Sport, 1 SuperSport, 2 Cross, 3 Chopped
     std::string color, accent; ///< "#RRGGBB"
 };
-const std::vector<BikeSpec>& Catalogue();
+const std::vector<BikeEntry>& Catalogue();
 
 /// Resource path of bike i's template, without extension.
 std::string TemplatePath(int index);
