@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/math/Quaternion.h"
+#include "tools/contentgen/Bikes.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
 #include "tools/contentgen/Fixed.h"
@@ -171,6 +172,12 @@ public:
 private:
     Node Open(const std::string& rel);
     int Layer(const Node& n, const std::string& key, const std::string& fallback);
+    /// Where every bike template stands: the fixed point "Bike spawn".
+    V3 BikeSpawn() const {
+        for (auto& p : fixed_.points)
+            if (p.name == "Bike spawn") return p.pos;
+        throw DescError("fixed_points.json", "/points", "no point named \"Bike spawn\"");
+    }
     int LayerIndex(const std::string& name) const {
         auto it = layers_.find(name);
         if (it == layers_.end()) throw DescError("map/lists.json", "/layers", "the layer \"" + name + "\" is missing");
@@ -721,6 +728,8 @@ ContentFiles World::Build() {
     Node screensDesc = Open("map/screens.json");
     const int uiLayer = LayerIndex("UI");
 
+    auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
+
     // Scenes, by the build list.
     auto group = [](const std::string& name, const std::vector<OJson>& children) {
         OJson g = emit::Group(name);
@@ -748,6 +757,7 @@ ContentFiles World::Build() {
             roots.push_back(emit::Object("TrafficManager"));
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
+            for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(std::move(o));
         } else if (s.Has("zone")) {
             std::string own = s["zone"].Str();
             if (!zones_.count(own)) s["zone"].Fail("unknown zone \"" + own + "\"");
@@ -772,6 +782,7 @@ ContentFiles World::Build() {
         }
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
+    bikes::AddFiles(out_, BikeSpawn(), layerOf);
     return out_;
 }
 

@@ -1,0 +1,125 @@
+// The riding base scene with the city, the bike ridden by a script for 60 s of game time
+// (throttle, curves, a wheelie, braking, the hand brake and reverse): game seconds per wall second
+// of the whole scene, and the cost of the bike's own physics step.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/content/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/StaticReset.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneManager.h"
+#include "game/bike/BikeControl.h"
+
+using namespace eng;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+/// Wall time spent in the physics-step callbacks between the two markers: in this scene only the bike's.
+struct StepClock {
+    static inline Clock::time_point start;
+    static inline double total = 0;
+    static inline long steps = 0;
+};
+
+class StepClockStart : public Behaviour {
+public:
+    static void Describe(TypeBuilder<StepClockStart>& t) { t.ExecutionOrder(-10000); }
+    void FixedUpdate() override { StepClock::start = Clock::now(); }
+};
+class StepClockStop : public Behaviour {
+public:
+    static void Describe(TypeBuilder<StepClockStop>& t) { t.ExecutionOrder(10000); }
+    void FixedUpdate() override {
+        StepClock::total += std::chrono::duration<double>(Clock::now() - StepClock::start).count();
+        ++StepClock::steps;
+    }
+};
+
+std::string ContentRoot() {
+    if (const char* c = std::getenv("MOTOCITY_CONTENT")) return c;
+    for (const char* p : {"content", "../content", "../../content"})
+        if (std::filesystem::exists(std::string(p) + "/build_list.json")) return p;
+    return "content";
+}
+
+/// What the rider does at game time t.
+void Script(float t) {
+    float vertical = 1, horizontal = 0;
+    bool wheelie = false, handBrake = false;
+    if (t > 5 && t < 8) horizontal = 0.3f;
+    if (t >= 15 && t < 18) wheelie = true;
+    if (t >= 18 && t < 22) vertical = -1;
+    if (t >= 22 && t < 40) horizontal = 0.4f * std::sin(t);
+    if (t >= 40 && t < 45) handBrake = true, vertical = 0;
+    if (t >= 52) vertical = -1;  // stop, then back up
+    Input::SetScriptedAxis("Vertical", vertical);
+    Input::SetScriptedAxis("Horizontal", horizontal);
+    Input::SetScriptedKey(KeyCode::X, wheelie);
+    Input::SetScriptedButton("Jump", handBrake);
+}
+
+void BM_BikeRide60s(benchmark::State& state) {
+    double gamePerWall = 0, stepMicros = 0, topKmh = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StaticReset::ResetAll();
+        Log::SetConsole(false);
+        Resources::SetRoot(ContentRoot());
+        Prefs::SetInt("CarSelected", 9);
+        SceneManager::LoadScene(2);
+        SceneManager::LoadScene(3, LoadSceneMode::Additive);
+        SceneManager::FlushPendingLoads();
+        Runtime::AdvanceFrames(2, 1.0f / 30);
+        auto* bike = GameObject::Find("Player(Clone)");
+        if (!bike) {
+            state.SkipWithError("no Player(Clone): is the content generated?");
+            return;
+        }
+        auto* control = bike->GetComponent<BikeControl>();
+        bike->AddComponent<StepClockStart>();
+        bike->AddComponent<StepClockStop>();
+        StepClock::total = 0;
+        StepClock::steps = 0;
+        double t0 = Time::time();
+        state.ResumeTiming();
+
+        auto wall0 = Clock::now();
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            Script(static_cast<float>(Time::time() - t0));
+            Runtime::Tick(1.0f / 30);
+            topKmh = std::max(topKmh, static_cast<double>(control->kmHora));
+        }
+        double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+
+        state.PauseTiming();
+        gamePerWall = (Time::time() - t0) / wall;
+        stepMicros = StepClock::steps ? StepClock::total / StepClock::steps * 1e6 : 0;
+        StaticReset::ResetAll();
+        state.ResumeTiming();
+    }
+    state.counters["game_s_per_wall_s"] = gamePerWall;
+    state.counters["bike_step_us"] = stepMicros;
+    state.counters["top_kmh"] = topKmh;
+    std::printf("bike ride: %.0f game seconds per wall second, BikeControl physics step %.2f us, top %.0f km/h\n",
+                gamePerWall, stepMicros, topKmh);
+}
+BENCHMARK(BM_BikeRide60s)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+ENG_COMPONENT(StepClockStart, eng::Behaviour);
+ENG_COMPONENT(StepClockStop, eng::Behaviour);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,402 @@
+// Component contract of the bike content (engine and game side must match these names):
+//   Rigidbody, BoxCollider, SphereCollider, WheelCollider, MeshFilter, MeshRenderer ("materials":
+//   [{"color"}]), LensFlare, AudioSource, ParticleSystem, Camera, Light, AudioListener;
+//   BikeControl (nested bikeSetting, bikeWheels, bikeLights, bikeSounds, bikeParticles),
+//   BikeSwitch, TestCollision, CreateCars, CreateRaces, BikeCamera, TouchHoldButton ("onPress",
+//   "onRelease"), EngineSoundFeed, EngineSynth, FollowCamera; UI: Canvas, CanvasScaler,
+//   RectTransform, Image, Text, Slider, EventSystem.
+#include "tools/contentgen/Bikes.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace contentgen::bikes {
+namespace {
+
+// Object ids of the riding scene's bike objects, above any the world's objects use.
+constexpr int kSceneIds = 9000000;
+
+OJson Comp(const char* type, OJson fields = OJson::object()) {
+    return OJson{{"type", type}, {"fields", std::move(fields)}};
+}
+OJson Ref(int id) { return OJson{{"ref", id}}; }
+OJson Ref(int id, const char* component) { return OJson{{"ref", id}, {"component", component}}; }
+
+OJson Node(const std::string& name, const V3& pos, int id = 0) {
+    OJson o{{"name", name}};
+    if (id) o["id"] = id;
+    o["transform"] = {{"position", V(pos)}};
+    return o;
+}
+
+void AddChild(OJson& parent, OJson child) {
+    if (!parent.contains("children")) parent["children"] = OJson::array();
+    parent["children"].push_back(std::move(child));
+}
+
+void AddComp(OJson& o, OJson comp) {
+    if (!o.contains("components")) o["components"] = OJson::array();
+    o["components"].push_back(std::move(comp));
+}
+
+/// A box or cylinder to look at, no collider.
+OJson Look(const std::string& name, const std::string& mesh, const V3& pos, const V3& size, const std::string& color,
+           const V3& euler = {0, 0, 0}) {
+    OJson o = Node(name, pos);
+    if (euler != V3{0, 0, 0}) o["transform"]["rotation"] = V(euler);
+    o["transform"]["scale"] = V(size);
+    AddComp(o, Comp("MeshFilter", {{"mesh", mesh}}));
+    AddComp(o, Comp("MeshRenderer", {{"materials", OJson::array({OJson{{"color", color}}})}}));
+    return o;
+}
+
+/// Shape of a bike by its kind.
+struct Frame {
+    double wheelbase, mass, steer, shiftUp;
+};
+Frame FrameOf(const std::string& kind) {
+    if (kind == "scooter") return {1.22, 220, 35, 3800};
+    if (kind == "cross") return {1.46, 235, 34, 4000};
+    if (kind == "chopper") return {1.62, 275, 26, 3600};
+    if (kind == "tourer") return {1.52, 270, 30, 3900};
+    if (kind == "gp") return {1.38, 245, 30, 4500};
+    if (kind == "naked") return {1.42, 245, 31, 4100};
+    return {1.40, 250, 30, 4000};  // sport
+}
+
+OJson Wheel(const std::string& side, double z, int axleId, int wheelId, int crashLayer, const std::string& rim) {
+    OJson axle = Node("Axle" + side, {0, -0.1, z}, axleId);
+    OJson wheel = Node("Wheel" + side, {0, 0, 0}, wheelId);
+    // The first child is the crash collider, active only while the bike is down.
+    OJson crash = Node("Crash" + side, {0, 0, 0});
+    crash["active"] = false;
+    crash["layer"] = crashLayer;
+    AddComp(crash, Comp("SphereCollider", {{"radius", 0.3}}));
+    AddChild(wheel, std::move(crash));
+    AddChild(wheel, Look("Tyre", "cylinder", {0, 0, 0}, {0.6, 0.13, 0.6}, "#141414", {0, 0, 90}));
+    AddChild(wheel, Look("Rim", "cylinder", {0, 0, 0}, {0.38, 0.15, 0.38}, rim, {0, 0, 90}));
+    AddChild(axle, std::move(wheel));
+    return axle;
+}
+
+OJson WheelCollider(const std::string& side, double z, int id, double mass, bool offRoad) {
+    OJson o = Node("WheelCollider" + side, {0, 0.05, z}, id);
+    double spring = 140.0 * mass;  // about 4 cm of sag on each wheel
+    AddComp(o, Comp("WheelCollider",
+                    {{"radius", 0.3},
+                     {"mass", 20},
+                     {"suspensionDistance", 0.2},
+                     {"suspensionSpring", {{"spring", R(spring)}, {"damper", R(spring / 8)}, {"targetPosition", 0.5}}},
+                     {"forwardFriction",
+                      {{"extremumSlip", 0.4}, {"extremumValue", 1.0}, {"asymptoteSlip", 0.8}, {"asymptoteValue", 0.5},
+                       {"stiffness", 1.0}}},
+                     {"sidewaysFriction",
+                      {{"extremumSlip", 0.2}, {"extremumValue", 1.0}, {"asymptoteSlip", 0.5}, {"asymptoteValue", 0.75},
+                       {"stiffness", offRoad ? 1.1 : 1.0}}}}));
+    return o;
+}
+
+OJson Particles(const std::string& name, int id, const std::string& color, double size, double rate) {
+    OJson o = Node(name, {0, 0, 0}, id);
+    o["active"] = false;  // a template the bike copies
+    AddComp(o, Comp("ParticleSystem", {{"loop", true},
+                                       {"playOnAwake", false},
+                                       {"emissionEnabled", false},
+                                       {"startLifetime", 0.6},
+                                       {"startSpeed", 1.5},
+                                       {"startSize", size},
+                                       {"startColor", color},
+                                       {"rateOverTime", rate},
+                                       {"simulationSpace", "World"}}));
+    return o;
+}
+
+// ---- HUD
+
+OJson Rect(const std::array<double, 2>& anchor, const std::array<double, 2>& pos, const std::array<double, 2>& size) {
+    return Comp("RectTransform", {{"anchorMin", {anchor[0], anchor[1]}},
+                                  {"anchorMax", {anchor[0], anchor[1]}},
+                                  {"pivot", {0.5, 0.5}},
+                                  {"anchoredPosition", {pos[0], pos[1]}},
+                                  {"sizeDelta", {size[0], size[1]}}});
+}
+
+OJson Label(const std::string& name, int id, const std::array<double, 2>& anchor, const std::array<double, 2>& pos,
+            const std::array<double, 2>& size, const std::string& text, double fontSize, const char* alignment) {
+    OJson o{{"name", name}};
+    if (id) o["id"] = id;
+    AddComp(o, Rect(anchor, pos, size));
+    AddComp(o, Comp("Text", {{"text", text}, {"fontSize", fontSize}, {"alignment", alignment}, {"raycastTarget", false}}));
+    return o;
+}
+
+OJson Binding(int manager, const char* method, const OJson& argument) {
+    return OJson{{"target", Ref(manager, "BikeCamera")}, {"method", method}, {"argument", argument}};
+}
+
+OJson HoldButton(const std::string& name, int id, const std::array<double, 2>& anchor, const std::array<double, 2>& pos,
+                 const std::string& caption, int manager, const char* method, const OJson& press, const OJson& release) {
+    OJson o{{"name", name}};
+    if (id) o["id"] = id;
+    AddComp(o, Rect(anchor, pos, {110, 110}));
+    AddComp(o, Comp("Image", {{"color", "#FFFFFF60"}}));
+    AddComp(o, Comp("TouchHoldButton", {{"onPress", OJson::array({Binding(manager, method, press)})},
+                                        {"onRelease", OJson::array({Binding(manager, method, release)})}}));
+    AddChild(o, Label("Label", 0, {0.5, 0.5}, {0, 0}, {110, 110}, caption, 22, "MiddleCenter"));
+    return o;
+}
+
+OJson Manager() {
+    constexpr int kManager = kSceneIds, kSpeed = kSceneIds + 1, kGear = kSceneIds + 2, kUnit = kSceneIds + 3,
+                  kBar = kSceneIds + 4, kFill = kSceneIds + 5, kStoppie = kSceneIds + 6;
+    OJson m{{"name", "THE MANAGER"}, {"id", kManager}, {"layer", 5}};
+    AddComp(m, Comp("Canvas", {{"renderMode", "ScreenSpaceOverlay"}}));
+    AddComp(m, Comp("CanvasScaler", {{"uiScaleMode", "ScaleWithScreenSize"}, {"referenceResolution", {1280, 720}},
+                                     {"matchWidthOrHeight", 0.5}}));
+    AddComp(m, Comp("BikeCamera", {{"BikeUI", {{"speedText", Ref(kSpeed, "Text")}, {"GearText", Ref(kGear, "Text")}}},
+                                   {"slider", Ref(kBar, "Slider")},
+                                   {"FillRPM", Ref(kFill, "Image")},
+                                   {"UnitLetra", Ref(kUnit, "Text")},
+                                   {"Stoppie", Ref(kStoppie, "Image")}}));
+    const std::array<double, 2> br{1, 0}, bl{0, 0};
+    AddChild(m, Label("Speed", kSpeed, br, {-150, 70}, {200, 60}, "0", 48, "MiddleRight"));
+    AddChild(m, Label("Unit", kUnit, br, {-150, 30}, {200, 30}, "KMH", 20, "MiddleRight"));
+    AddChild(m, Label("Gear", kGear, br, {-30, 70}, {50, 60}, "N", 48, "MiddleCenter"));
+    OJson bar{{"name", "RPM"}, {"id", kBar}};
+    AddComp(bar, Rect(br, {-140, 120}, {250, 14}));
+    AddComp(bar, Comp("Image", {{"color", "#00000080"}, {"raycastTarget", false}}));
+    AddComp(bar, Comp("Slider", {{"minValue", 0}, {"maxValue", 1}, {"interactable", false}}));
+    OJson fill{{"name", "Fill"}, {"id", kFill}};
+    AddComp(fill, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
+    AddComp(fill, Comp("Image", {{"color", "#FFFFFF"}, {"raycastTarget", false}}));
+    AddChild(bar, std::move(fill));
+    AddChild(m, std::move(bar));
+    AddChild(m, HoldButton("ButtonLeft", 0, bl, {80, 80}, "<", kManager, "BikeSteer", -1.0, 0.0));
+    AddChild(m, HoldButton("ButtonRight", 0, bl, {210, 80}, ">", kManager, "BikeSteer", 1.0, 0.0));
+    AddChild(m, HoldButton("ButtonAccel", 0, br, {-80, 230}, "GAS", kManager, "BikeAccelForward", 1.0, 0.0));
+    AddChild(m, HoldButton("ButtonBrake", 0, br, {-210, 230}, "BRAKE", kManager, "BikeAccelBack", -1.0, 0.0));
+    AddChild(m, HoldButton("ButtonHandBrake", 0, br, {-340, 230}, "HAND", kManager, "BikeHandBrake", true, false));
+    AddChild(m, HoldButton("ButtonWheelie", 0, br, {-80, 360}, "WHEELIE", kManager, "BikeShift", true, false));
+    AddChild(m, HoldButton("ButtonStoppie", kStoppie, br, {-210, 360}, "STOPPIE", kManager, "BikeStoppie", true, false));
+    AddChild(m, HoldButton("ButtonBurnout", 0, br, {-340, 360}, "BURNOUT", kManager, "BikeBurnout", true, false));
+    return m;
+}
+
+// ---- engine sound
+
+OJson Synth(const std::string& name, int id, bool active, int cylinders, double idle, double brightness, double roughness) {
+    OJson o = Node(name, {0, 0, 0}, id);
+    if (!active) o["active"] = false;
+    AddComp(o, Comp("EngineSynth", {{"cylinders", cylinders},
+                                    {"idleRPM", idle},
+                                    {"referenceRPM", 3000},
+                                    {"brightness", brightness},
+                                    {"roughness", roughness}}));
+    return o;
+}
+
+}  // namespace
+
+const std::vector<BikeEntry>& Catalogue() {
+    // Bars, classes and sound sets as the garage lists them; looks and kinds are ours.
+    static const std::vector<BikeEntry> list{
+        {"R3", "sport", "D", 20, 600, 0, "#1E4FD8", "#E0E0E0"},
+        {"Ninja 250", "sport", "D", 22, 630, 0, "#3FBF3F", "#202020"},
+        {"Vespa", "scooter", "D", 5, 500, 2, "#E8D9B0", "#8A6F3A"},
+        {"Aerox", "scooter", "D", 10, 550, 2, "#F2F2F2", "#D02020"},
+        {"KLX 250", "cross", "M", 13, 640, 2, "#2FA84F", "#F2F2F2"},
+        {"Bobber", "chopper", "M", 20, 650, 3, "#2B2B2B", "#B08A3A"},
+        {"CBR 650", "sport", "C", 28, 700, 0, "#C81E1E", "#F2F2F2"},
+        {"R 1250", "tourer", "C", 36, 800, 0, "#5A6A78", "#1C1C1C"},
+        {"Super Duke", "naked", "A", 38, 900, 1, "#F27A12", "#1C1C1C"},
+        {"Hayabusa", "sport", "A", 42, 1000, 1, "#7A7F86", "#B01818"},
+        {"Panigale", "sport", "A", 44, 1050, 0, "#D01A1A", "#F2F2F2"},
+        {"H2R", "sport", "A", 46, kSceneIds + 100, 1, "#101010", "#3FD83F"},
+        {"RC213V", "gp", "A", 50, 1150, 1, "#F2F2F2", "#E06010"},
+        {"Ducati GP", "gp", "A", 55, kSceneIds + 200, 1, "#B0121A", "#F2F2F2"},
+        {"450 SX-F", "cross", "ZV", 16, 670, 2, "#F28C0F", "#1E2A6E"},
+        {"Street Bob", "chopper", "HR", 24, 600, 3, "#3A3A3A", "#C0C0C0"},
+        {"Africa Twin", "tourer", "C", 32, 750, 0, "#E8E8E8", "#C21F2E"},
+        {"Cyberpunk", "naked", "C", 44, 1000, 1, "#F2E21A", "#12E0E0"},
+    };
+    return list;
+}
+
+std::string TemplatePath(int index) { return fmt::format("bikes/Bike{}", index); }
+
+OJson Template(int index, const V3& spawn, const std::function<int(const std::string&)>& layer) {
+    const BikeEntry& b = Catalogue().at(index);
+    Frame f = FrameOf(b.kind);
+    double half = f.wheelbase / 2;
+    double power = 70 + 2.5 * b.powerBar;
+    double top = std::round(220 * std::sqrt(b.speedBar / 600.0));
+    bool offRoad = b.kind == "cross";
+    enum : int { kRoot = 1, kBody = 10, kSteer = 11, kAxleF = 20, kWheelF = 21, kAxleB = 30, kWheelB = 31,
+                 kColF = 40, kColB = 41, kMain = 50, kLamp = 60, kGearSound = 70, kCrashSound = 71,
+                 kSkid = 80, kSpark = 81, kSparkL = 90, kSparkR = 91, kSparkF = 92, kSparkB = 93 };
+
+    OJson root = Node("Player", spawn, kRoot);
+    root["layer"] = layer("Player");
+    AddComp(root, Comp("Rigidbody", {{"mass", f.mass}, {"drag", 0.05}, {"angularDrag", 5}, {"maxAngularVelocity", 7}}));
+    OJson setting{{"hitGround", OJson::array({OJson{{"tag", "street"}, {"grounded", false}, {"brakeColor", "#B0B0B0"}},
+                                              OJson{{"tag", "ground"}, {"grounded", true}, {"brakeColor", "#8A6A45"}}})},
+                  {"MainBody", Ref(kBody)},
+                  {"bikeSteer", Ref(kSteer)},
+                  {"bikePower", R(power)},
+                  {"shiftPower", R(power * 1.25)},
+                  {"brakePower", 8000},
+                  {"maxSteerAngle", f.steer},
+                  {"maxTurn", 1.5},
+                  {"shiftDownRPM", 1500},
+                  {"shiftUpRPM", f.shiftUp},
+                  {"idleRPM", b.kind == "chopper" ? 600 : 700},
+                  {"automaticGear", true},
+                  {"gears", {-10, 9, 6, 4.5, 3, 2.5}},
+                  {"LimitBackwardSpeed", 60},
+                  {"LimitForwardSpeed", top}};
+    AddComp(root, Comp("BikeControl",
+                       {{"controlMode", "simple"},
+                        // Low and a little forward, so that full traction does not lift the front wheel.
+                        {"BikeCOM", {0, 0, 0.08}},
+                        {"activeControl", true},
+                        {"Wheelie", 0},
+                        {"colliderObject", Ref(kMain)},
+                        {"bikeLights", {{"brakeLights", OJson::array({Ref(kLamp, "LensFlare")})}}},
+                        {"brakeRenderer", Ref(kLamp, "MeshRenderer")},
+                        {"brakeMaterialIndex", 0},
+                        {"bikeSounds", {{"lowCrash", Ref(kCrashSound, "AudioSource")}, {"switchGear", Ref(kGearSound, "AudioSource")}}},
+                        {"bikeParticles", {{"brakeParticlePrefab", Ref(kSkid)}}},
+                        {"sparkPrefab", Ref(kSpark, "ParticleSystem")},
+                        {"sparkLeft", Ref(kSparkL)},
+                        {"sparkRight", Ref(kSparkR)},
+                        {"sparkFront", Ref(kSparkF)},
+                        {"sparkBack", Ref(kSparkB)},
+                        {"sparkGroundMask", (1 << 0) | (1 << layer("Ramp"))},
+                        {"bikeWheels",
+                         {{"wheels", {{"wheelFront", Ref(kWheelF)}, {"wheelBack", Ref(kWheelB)}, {"AxleFront", Ref(kAxleF)},
+                                      {"AxleBack", Ref(kAxleB)}}},
+                          {"setting", {{"Radius", 0.3}, {"Weight", 1000}, {"Distance", 0.2}}}}},
+                        {"ruedaDelantera", Ref(kColF, "WheelCollider")},
+                        {"ruedaTrasera", Ref(kColB, "WheelCollider")},
+                        {"myRigidbody", Ref(kRoot, "Rigidbody")},
+                        {"TestCollScript", Ref(kMain, "TestCollision")},
+                        {"bikeSetting", setting}}));
+    AddComp(root, Comp("BikeSwitch"));
+
+    // The bike's collider, tagged for the world's triggers.
+    OJson main = Node("Main", {0, 0.2, 0}, kMain);
+    main["tag"] = "PlayerColl";
+    main["layer"] = layer("BikeCollXRoad");
+    AddComp(main, Comp("BoxCollider", {{"center", {0, 0, 0}}, {"size", {0.35, 0.5, R(f.wheelbase + 0.1)}}}));
+    AddComp(main, Comp("TestCollision", {{"collisionint", 0}}));
+    AddChild(root, std::move(main));
+
+    // The visual body that leans, with the handlebar.
+    OJson body = Node("MainBody", {0, 0.25, 0}, kBody);
+    AddChild(body, Look("Frame", "box", {0, 0.02, 0}, {0.16, 0.22, R(f.wheelbase * 0.75)}, b.accent));
+    AddChild(body, Look("Engine", "box", {0, -0.08, 0.02}, {0.3, 0.3, 0.36}, "#3C3C3C"));
+    AddChild(body, Look("Seat", "box", {0, 0.28, R(-half * 0.45)}, {0.28, 0.08, 0.5}, "#151515"));
+    if (b.kind == "scooter") {
+        AddChild(body, Look("Shell", "box", {0, 0.12, R(-half * 0.4)}, {0.36, 0.34, 0.6}, b.color));
+        AddChild(body, Look("Shield", "box", {0, 0.3, R(half * 0.55)}, {0.38, 0.55, 0.08}, b.color));
+    } else if (b.kind == "cross") {
+        AddChild(body, Look("Tank", "box", {0, 0.3, 0.12}, {0.28, 0.18, 0.38}, b.color));
+        AddChild(body, Look("Fender", "box", {0, 0.22, R(half + 0.05)}, {0.12, 0.04, 0.5}, b.color));
+        AddChild(body, Look("Plate", "box", {0, 0.4, R(half - 0.2)}, {0.26, 0.22, 0.04}, b.accent));
+    } else if (b.kind == "chopper") {
+        AddChild(body, Look("Tank", "box", {0, 0.28, 0.2}, {0.3, 0.2, 0.4}, b.color));
+        AddChild(body, Look("Fork", "box", {0, 0.2, R(half - 0.1)}, {0.1, 0.7, 0.08}, "#C0C0C0", {-30, 0, 0}));
+        AddChild(body, Look("Exhaust", "cylinder", {0.2, -0.15, R(-half * 0.4)}, {0.08, 0.6, 0.08}, "#C0C0C0", {90, 0, 0}));
+    } else {
+        AddChild(body, Look("Tank", "box", {0, 0.3, 0.15}, {0.34, 0.22, 0.45}, b.color));
+        if (b.kind != "naked")
+            AddChild(body, Look("Fairing", "box", {0, 0.22, R(half * 0.7)}, {0.38, 0.4, 0.42}, b.color, {-15, 0, 0}));
+        AddChild(body, Look("Tail", "box", {0, 0.36, R(-half * 0.75)}, {0.24, 0.14, 0.4}, b.color));
+    }
+    OJson steer = Node("Handlebar", {0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)}, kSteer);
+    AddChild(steer, Look("Bar", "box", {0, 0, 0}, {b.kind == "chopper" ? 0.85 : 0.66, 0.04, 0.04}, "#202020"));
+    AddChild(body, std::move(steer));
+    AddChild(root, std::move(body));
+
+    AddChild(root, WheelCollider("Front", half, kColF, f.mass, offRoad));
+    AddChild(root, WheelCollider("Back", -half, kColB, f.mass, offRoad));
+    int crash = layer("Coche");
+    AddChild(root, Wheel("Front", half, kAxleF, kWheelF, crash, b.accent));
+    AddChild(root, Wheel("Back", -half, kAxleB, kWheelB, crash, b.accent));
+
+    OJson lamp = Look("BrakeLight", "box", {0, 0.62, R(-half - 0.05)}, {0.14, 0.06, 0.03}, "#5A0A0A");
+    lamp["id"] = kLamp;
+    AddComp(lamp, Comp("LensFlare", {{"brightness", 0.15}, {"color", "#FF2010"}}));
+    AddChild(root, std::move(lamp));
+
+    OJson gear = Node("SwitchGearSound", {0, 0.3, 0}, kGearSound);
+    AddComp(gear, Comp("AudioSource", {{"playOnAwake", false}, {"volume", 0.6}}));
+    AddChild(root, std::move(gear));
+    OJson low = Node("LowCrashSound", {0, 0.3, 0}, kCrashSound);
+    AddComp(low, Comp("AudioSource", {{"playOnAwake", false}}));
+    AddChild(root, std::move(low));
+
+    AddChild(root, Particles("SkidParticles", kSkid, "#B0B0B0", 0.35, 30));
+    AddChild(root, Particles("Sparks", kSpark, "#FFB030", 0.06, 60));
+    AddChild(root, Node("SparkLeft", {-0.3, 0, 0}, kSparkL));
+    AddChild(root, Node("SparkRight", {0.3, 0, 0}, kSparkR));
+    AddChild(root, Node("SparkFront", {0, 0.3, R(half + 0.3)}, kSparkF));
+    AddChild(root, Node("SparkBack", {0, 0.3, R(-half - 0.3)}, kSparkB));
+
+    return OJson{{"template", "Player"}, {"object", std::move(root)}};
+}
+
+std::vector<OJson> RidingObjects(const std::function<int(const std::string&)>& layer) {
+    (void)layer;
+    std::vector<OJson> roots;
+    // The HUD first: the bike looks it up when it is created.
+    roots.push_back(Manager());
+
+    OJson races{{"name", "CreateRaces"}, {"id", kSceneIds + 101}};
+    AddComp(races, OJson{{"type", "CreateRaces"}, {"enabled", false}, {"fields", OJson::object()}});
+    roots.push_back(std::move(races));
+
+    OJson spawner{{"name", "CreateCars"}, {"id", kSceneIds + 100}};
+    OJson motos = OJson::array();
+    for (int i = 0; i < kBikeCount; ++i) motos.push_back(OJson{{"assetGuid", fmt::format("bike-{:02}", i)}, {"path", TemplatePath(i)}});
+    AddComp(spawner, Comp("CreateCars", {{"motos", motos}, {"racesScript", Ref(kSceneIds + 101, "CreateRaces")}}));
+    roots.push_back(std::move(spawner));
+
+    // Engine sound: four set-ups, switched on by the saved sound set, and the fallback.
+    OJson sound{{"name", "EngineSound"}, {"id", kSceneIds + 200}};
+    AddChild(sound, Synth("Sport", kSceneIds + 201, false, 4, 900, 0.6, 0.15));
+    AddChild(sound, Synth("SuperSport", kSceneIds + 202, false, 4, kSceneIds + 100, 0.85, 0.1));
+    AddChild(sound, Synth("Cross", kSceneIds + 203, false, 1, 1000, 0.5, 0.35));
+    AddChild(sound, Synth("Chopped", kSceneIds + 204, false, 2, 700, 0.25, 0.4));
+    AddComp(sound, Comp("EngineSoundFeed", {{"Sport", Ref(kSceneIds + 201, "EngineSynth")},
+                                            {"SuperSport", Ref(kSceneIds + 202, "EngineSynth")},
+                                            {"Cross", Ref(kSceneIds + 203, "EngineSynth")},
+                                            {"Chopped", Ref(kSceneIds + 204, "EngineSynth")},
+                                            {"waitAtShifting", 0.2}}));
+    roots.push_back(std::move(sound));
+    roots.push_back(Synth("RealSounds", 0, true, 2, 900, 0.5, 0.25));
+
+    OJson cam = Node("Main Camera", {170, 7, -108});
+    cam["tag"] = "MainCamera";
+    AddComp(cam, Comp("Camera", {{"fieldOfView", 60}, {"nearClipPlane", 0.1}, {"farClipPlane", 1500}}));
+    AddComp(cam, Comp("AudioListener"));
+    AddComp(cam, Comp("FollowCamera", {{"distance", 5}, {"height", 2}}));
+    roots.push_back(std::move(cam));
+
+    OJson sun = Node("Sun", {0, 100, 0});
+    sun["transform"]["rotation"] = V({50, -30, 0});
+    AddComp(sun, Comp("Light", {{"type", "Directional"}, {"intensity", 1}}));
+    roots.push_back(std::move(sun));
+
+    OJson events{{"name", "EventSystem"}};
+    AddComp(events, Comp("EventSystem"));
+    roots.push_back(std::move(events));
+    return roots;
+}
+
+void AddFiles(ContentFiles& out, const V3& spawn, const std::function<int(const std::string&)>& layer) {
+    for (int i = 0; i < kBikeCount; ++i) out[TemplatePath(i) + ".json"] = Template(i, spawn, layer).dump(1) + "\n";
+}
+
+}  // namespace contentgen::bikes
