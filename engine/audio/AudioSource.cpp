@@ -243,7 +243,19 @@ float AudioListener::volume() { return Sys().volume; }
 void AudioListener::SetVolume(float v) { Sys().volume = std::isnan(v) ? 1.0f : Mathf::Clamp01(v); }
 bool AudioListener::pause() { return Sys().paused; }
 void AudioListener::SetPause(bool p) { Sys().paused = p; }
-AudioListener* AudioListener::active() { return GameObject::FindObjectOfType<AudioListener>(); }
+namespace {
+// Enabled listeners in the order they were enabled; asked for every frame, so no scene search.
+std::vector<AudioListener*>& Listeners() {
+    static std::vector<AudioListener*> v;
+    static bool reset = StaticReset::Register([] { v.clear(); });
+    (void)reset;
+    return v;
+}
+}  // namespace
+
+void AudioListener::OnEnable() { Listeners().push_back(this); }
+void AudioListener::OnDisable() { std::erase(Listeners(), this); }
+AudioListener* AudioListener::active() { return Listeners().empty() ? nullptr : Listeners().front(); }
 
 void AudioLowPassFilter::Describe(TypeBuilder<AudioLowPassFilter>& t) {
     t.Field("cutoffFrequency", &AudioLowPassFilter::cutoffFrequency)

@@ -83,7 +83,10 @@ public:
     /// Pauses every source's playback while set.
     static bool pause();
     static void SetPause(bool p);
+    /// The first enabled listener (the one that hears), or null.
     static AudioListener* active();
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 /// Cut-off filters on the source of the same object: OpenAL EFX filters when the device has

@@ -88,6 +88,7 @@ private:
     bool triggerApplied_ = false;
     bool isWheel_ = false;
     unsigned long scaleVersion_ = ~0ul;
+    unsigned long staticShapeVersion_ = ~0ul;  // transform version when a static object's shape was last checked
     Vector3 scale_{1, 1, 1};
     mutable std::string lastLog_;
     // compound placement (relative to the body's pivot)

@@ -272,7 +272,15 @@ void PhysicsWorld::Sync(float dt) {
     if (structureDirty_) RebuildStructure();
     for (auto* c : colliders) {
         if (c->isWheel_) continue;
+        // Level geometry marked static keeps the shape it was built with until it is moved or scaled:
+        // polling every field of thousands of level colliders each step would cost more than the step.
+        if (!c->body_ && c->hasParams_ && c->gameObject()->isStatic &&
+            c->transform()->changeVersion() == c->staticShapeVersion_) {
+            c->SyncObjectPose();
+            continue;
+        }
         bool changed = c->RebuildShapeIfChanged();
+        if (c->gameObject()->isStatic) c->staticShapeVersion_ = c->transform()->changeVersion();
         if (c->body_ && !c->isTrigger) {
             if (changed) c->body_->shapeDirty_ = true;
             continue;

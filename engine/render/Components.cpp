@@ -1,4 +1,5 @@
 // Cameras, mesh renderers, lights, fog and quality levels.
+#include "engine/render/Effects.h"
 #include "engine/physics/Collider.h"
 #include <algorithm>
 #include <cmath>
@@ -271,7 +272,11 @@ Mesh* MeshFilter::drawableMesh() {
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {}
 
 Mesh* MeshRenderer::drawMesh() const {
-    auto* f = gameObject()->GetComponent<MeshFilter>();
+    MeshFilter* f = filter_.get();
+    if (!f) {
+        f = gameObject()->GetComponent<MeshFilter>();
+        filter_ = f;
+    }
     return f ? f->drawableMesh() : nullptr;
 }
 
@@ -288,10 +293,27 @@ Bounds TransformBounds(const Bounds& b, const Matrix4x4& m) {
 }
 }  // namespace
 
+Renderer::Kind Renderer::kind() const {
+    if (kind_ == Kind::Unknown) {
+        if (dynamic_cast<const TrailRenderer*>(this)) kind_ = Kind::Trail;
+        else if (dynamic_cast<const EffectRenderer*>(this)) kind_ = Kind::Effect;
+        else if (dynamic_cast<const MeshRenderer*>(this)) kind_ = Kind::Mesh;
+        else kind_ = Kind::Other;
+    }
+    return kind_;
+}
+
 Bounds MeshRenderer::bounds() const {
     Mesh* m = drawMesh();
     if (!m) return Renderer::bounds();
-    return TransformBounds(m->bounds(), transform()->localToWorldMatrix());
+    unsigned long tv = transform()->changeVersion();
+    if (m != boundsMesh_ || m->boundsVersion() != boundsMeshVersion_ || tv != boundsTransformVersion_) {
+        worldBounds_ = TransformBounds(m->bounds(), transform()->localToWorldMatrix());
+        boundsMesh_ = m;
+        boundsMeshVersion_ = m->boundsVersion();
+        boundsTransformVersion_ = tv;
+    }
+    return worldBounds_;
 }
 
 // ---- Light, LensFlare, fog

@@ -215,6 +215,7 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::RecalculateBounds() {
+    ++boundsVersion_;
     if (vertices.empty()) {
         bounds_ = Bounds();
         return;

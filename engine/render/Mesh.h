@@ -43,7 +43,12 @@ public:
     void RecalculateNormals();
     void RecalculateBounds();
     const Bounds& bounds() const { return bounds_; }
-    void SetBounds(const Bounds& b) { bounds_ = b; }
+    void SetBounds(const Bounds& b) {
+        bounds_ = b;
+        ++boundsVersion_;
+    }
+    /// Counts changes to the bounds, so renderers can keep their world bounds until it moves.
+    uint64_t boundsVersion() const { return boundsVersion_ + version_; }
     void Clear();
     /// Call after editing the arrays in place so the copy on the graphics card is refreshed.
     void MarkModified() { ++version_; }
@@ -57,6 +62,7 @@ public:
     static std::shared_ptr<Mesh> Primitive(std::string_view name);
 
 private:
+    uint64_t boundsVersion_ = 0;
     std::vector<std::vector<int>> subMeshes_{1};
     Bounds bounds_;
     uint64_t version_ = 1;

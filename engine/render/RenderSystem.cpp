@@ -144,14 +144,16 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
         Bounds b = r->bounds();
         if (!Inside(planes, b)) continue;
         r->SetVisible(true);
-        if (auto* er = dynamic_cast<EffectRenderer*>(r)) {
+        const Renderer::Kind kind = r->kind();
+        if (kind == Renderer::Kind::Effect || kind == Renderer::Kind::Trail) {
+            auto* er = static_cast<EffectRenderer*>(r);
             EffectDraw d;
             d.material = r->sharedMaterial() ? r->sharedMaterial().get() : &DefaultMaterial();
             er->BuildGeometry(cam, d.geometry);
             if (!d.geometry.indices.empty()) pass.effects.push_back(std::move(d));
             continue;
         }
-        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        auto* mr = kind == Renderer::Kind::Mesh ? static_cast<MeshRenderer*>(r) : nullptr;
         const Mesh* mesh = mr ? mr->drawMesh() : nullptr;
         if (!mesh) continue;
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
@@ -217,7 +219,7 @@ void RenderSystem::OnRender() {
     double now = Time::time();
     for (auto* r : std::vector<Renderer*>(s.lists.renderers)) {
         r->SetVisible(false);
-        if (auto* t = dynamic_cast<TrailRenderer*>(r)) t->Sample(now);
+        if (r->kind() == Renderer::Kind::Trail) static_cast<TrailRenderer*>(r)->Sample(now);
     }
     for (auto* ps : s.lists.particles) ps->SetVisible(false);
 

@@ -91,8 +91,12 @@ public:
 
     // Used by the frame renderer.
     void SetVisible(bool v) { visible_ = v; }
+    enum class Kind : uint8_t { Unknown, Mesh, Effect, Trail, Other };
+    /// What sort of renderer this is, found once (the frame renderer asks for every renderer each frame).
+    Kind kind() const;
 
 protected:
+    mutable Kind kind_ = Kind::Unknown;
     bool visible_ = false;
     std::vector<MaterialPropertyBlock> blocks_;  // [0] for all materials, [i+1] per material
     std::vector<bool> ownMaterial_;
@@ -123,6 +127,14 @@ public:
     Bounds bounds() const override;
     /// The mesh this renderer draws (its object's mesh filter), or null.
     Mesh* drawMesh() const;
+
+private:
+    mutable Handle<MeshFilter> filter_;  // looked up once: renderers are drawn every frame
+    // World bounds kept until the transform or the mesh changes (most level geometry never moves).
+    mutable Bounds worldBounds_;
+    mutable const Mesh* boundsMesh_ = nullptr;
+    mutable uint64_t boundsMeshVersion_ = 0;
+    mutable unsigned long boundsTransformVersion_ = ~0ul;
 };
 
 }  // namespace eng
