@@ -1,5 +1,8 @@
 #include "game/bike/BikeCamera.h"
 
+#include "engine/core/Scene.h"
+#include "game/world/SceneLoader.h"
+
 #include <cmath>
 #include <string>
 
@@ -65,8 +68,12 @@ Routine BikeCamera::StoppieButtonGate() {
 void BikeCamera::Update() {
     if (Input::GetKeyDown(KeyCode::G)) RestBike();
     if (Input::GetKeyDown(KeyCode::R)) {
-        // Reload the riding scene with its world scene through the scene loader; the loader
-        // comes with the scene-flow work, so the key does nothing until then.
+        // Reload the riding scene together with the world scene beside it: the riding base alone
+        // would leave the player in an empty map.
+        int world = SceneLoader::NoZone;
+        for (const auto& s : Scenes::Loaded())
+            if (s.buildIndex() >= 3 && s.buildIndex() <= 6) world = s.buildIndex();
+        SceneLoader::LoadWithZone(Scenes::Active().buildIndex(), world, nullptr);
     }
     restTime = Mathf::MoveTowards(restTime, 0, Time::deltaTime());
     ShowBikeUI();

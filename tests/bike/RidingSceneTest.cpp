@@ -152,3 +152,18 @@ TEST_F(ContentBikeTest, SavedIndexBeyondTheListSpawnsBikeZero) {
     auto* b = eng::GameObject::Find("Player(Clone)")->GetComponent<BikeControl>();
     EXPECT_FLOAT_EQ(b->bikeSetting.LimitForwardSpeed, 220);  // bike 0
 }
+
+TEST_F(ContentBikeTest, KeyRReloadsTheRidingSceneWithItsWorldScene) {
+    Ride(0);
+    eng::GameObject* before = eng::GameObject::Find("Player(Clone)");
+    ASSERT_NE(before, nullptr);
+    eng::Handle<eng::GameObject> old(before);
+    eng::Input::SetScriptedKey(eng::KeyCode::R, true);
+    Frame();
+    eng::Input::SetScriptedKey(eng::KeyCode::R, false);
+    Seconds(3);
+    EXPECT_FALSE(old) << "the old ride is gone";
+    EXPECT_TRUE(eng::SceneManager::GetSceneByName("Riding").isLoaded());
+    EXPECT_TRUE(eng::SceneManager::GetSceneByName("MyCity").isLoaded()) << "the world scene comes back with it";
+    EXPECT_NE(eng::GameObject::Find("Player(Clone)"), nullptr);
+}
