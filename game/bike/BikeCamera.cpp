@@ -1,5 +1,6 @@
 #include "game/bike/BikeCamera.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/world/SceneLoader.h"
 
@@ -73,7 +74,9 @@ void BikeCamera::Update() {
         int world = SceneLoader::NoZone;
         for (const auto& s : Scenes::Loaded())
             if (s.buildIndex() >= 3 && s.buildIndex() <= 6) world = s.buildIndex();
-        SceneLoader::LoadWithZone(Scenes::Active().buildIndex(), world, nullptr);
+        int current = Scenes::Active().buildIndex();
+        if (current >= 0) SceneLoader::LoadWithZone(current, world, nullptr);
+        else Log::Warning("BikeCamera: the current scene is not in the build list; nothing to reload");
     }
     restTime = Mathf::MoveTowards(restTime, 0, Time::deltaTime());
     ShowBikeUI();
