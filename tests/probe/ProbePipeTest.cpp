@@ -1,6 +1,8 @@
 #include <filesystem>
 // The probe driven through a pipe, the way end-to-end tests and scripted rides use it.
 #include <gtest/gtest.h>
+
+#include "ProbeProcess.h"
 #include <nlohmann/json.hpp>
 
 #include <csignal>
@@ -14,89 +16,32 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::string Env(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
+using testsupport::Env;
 
-/// A running probe with its stdin and stdout on pipes.
-class ProbeProcess {
-    std::string prefsDir_;
-
-public:
-    explicit ProbeProcess(std::vector<std::string> extra = {}) {
-        std::signal(SIGPIPE, SIG_IGN);  // a probe that died must fail the test, not kill it
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        std::string exe = Env("MOTOCITY_BUILD", "build") + "/app/probe";
-        std::string content = Env("MOTOCITY_SOURCE", ".") + "/tests/data/content";
-        // Each probe gets its own preferences so tests never touch the user's saved game.
+// A preferences folder of the probe's own; as a base it outlives the probe process that uses it.
+struct PrivatePrefs {
+    std::string dir;
+    PrivatePrefs() {
         char tmpl[] = "/tmp/motocity-probe-XXXXXX";
-        if (mkdtemp(tmpl)) prefsDir_ = tmpl;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[1]);
-            close(fromChild[0]);
-            std::vector<std::string> args{exe, "--content", content, "--seed", "7", "--prefs", prefsDir_};
-            args.insert(args.end(), extra.begin(), extra.end());
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
+        if (mkdtemp(tmpl)) dir = tmpl;
     }
-    ~ProbeProcess() {
-        struct RemoveDir {
-            std::string d;
-            ~RemoveDir() {
-                if (!d.empty()) std::filesystem::remove_all(d);
-            }
-        } cleanup{prefsDir_};
-        if (in_) fclose(in_);
-        if (out_) fclose(out_);
-        if (pid_ > 0 && !waited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+    ~PrivatePrefs() {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
     }
-    bool running() const { return pid_ > 0 && in_ && out_; }
+};
 
-    /// Sends one line and reads the one answer line; null when the probe is gone.
-    Json Send(const std::string& line) {
-        std::fprintf(in_, "%s\n", line.c_str());
-        std::fflush(in_);
-        std::string answer;
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, out_)) {
-            answer += buf;
-            if (!answer.empty() && answer.back() == '\n') break;
-        }
-        if (answer.empty()) return nullptr;
-        return Json::parse(answer, nullptr, false);
-    }
-    Json Send(const Json& cmd) { return Send(cmd.dump()); }
-
-    int Wait() {
-        fclose(in_);
-        in_ = nullptr;
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+// The probe on the small test content.
+class ProbeProcess : private PrivatePrefs, public testsupport::ProbeProcess {
+public:
+    explicit ProbeProcess(std::vector<std::string> extra = {}) : testsupport::ProbeProcess(Args(dir, extra)) {}
 
 private:
-    pid_t pid_ = -1;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
-    bool waited_ = false;
+    static std::vector<std::string> Args(const std::string& prefs, const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"--content", Env("MOTOCITY_SOURCE", ".") + "/tests/data/content", "--seed", "7",
+                                      "--prefs", prefs};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
 };
 
 Json Ok(ProbeProcess& p, const Json& cmd) {

@@ -1,6 +1,8 @@
 // The boot scene of the game's content driven through the probe, with a fresh preferences folder
 // shared by a first and a second run.
 #include <gtest/gtest.h>
+
+#include "ProbeProcess.h"
 #include <nlohmann/json.hpp>
 
 #include <csignal>
@@ -16,53 +18,15 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::string Env(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
+using testsupport::Env;
 
-class Probe {
+class Probe : public testsupport::ProbeProcess {
 public:
-    explicit Probe(const std::string& prefsDir) {
-        std::signal(SIGPIPE, SIG_IGN);
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        std::string exe = Env("MOTOCITY_BUILD", "build") + "/app/probe";
-        std::string content = Env("MOTOCITY_SOURCE", ".") + "/content";
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[1]);
-            close(fromChild[0]);
-            std::vector<std::string> args{exe, "--content", content, "--prefs", prefsDir};
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
-    }
-    ~Probe() {
-        if (in_) fclose(in_);
-        if (out_) fclose(out_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
+    explicit Probe(const std::string& prefsDir)
+        : testsupport::ProbeProcess({"--content", Env("MOTOCITY_SOURCE", ".") + "/content", "--prefs", prefsDir}) {}
     Json operator()(const Json& cmd) {
-        std::fprintf(in_, "%s\n", cmd.dump().c_str());
-        std::fflush(in_);
-        std::string answer;
-        char buf[1 << 16];
-        while (std::fgets(buf, sizeof buf, out_)) {
-            answer += buf;
-            if (answer.back() == '\n') break;
-        }
-        Json a = Json::parse(answer, nullptr, false);
-        EXPECT_TRUE(a.is_object() && a.value("ok", false)) << cmd.dump() << " -> " << answer;
+        Json a = Send(cmd);
+        EXPECT_TRUE(a.is_object() && a.value("ok", false)) << cmd.dump() << " -> " << a.dump();
         return a;
     }
     std::vector<std::string> Scenes() {
@@ -78,11 +42,6 @@ public:
         return a.value("exists", false) && a.value("active", false);
     }
     Json Pref(const char* key) { return (*this)({{"cmd", "prefs_get"}, {"key", key}}); }
-
-private:
-    pid_t pid_ = -1;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
 };
 
 TEST(ProbeBoot, FirstRunThroughTheNoticeIntoTheCityThenTheMenuNextTime) {
