@@ -138,7 +138,15 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
         if (suspensionAlongGroundNormal) length = Vector3::Dot(top - ray.point, normal) - radius;
         length = std::clamp(length, 0.0f, sd);
     }
-    float lengthRate = prevLength_ >= 0 ? (length - prevLength_) / dt : 0.0f;
+    // Suspension speed from the hub's motion against the ground. A speed taken from the change of
+    // length lags a step, and a damper acting on it feeds energy in: the body hopped on its wheels
+    // and yawed as it did. On landing the length also jumps from full extension in one step.
+    float lengthRate = 0.0f;
+    if (hitGround) {
+        Vector3 rel = rb->GetPointVelocity(top);
+        if (Rigidbody* other = ray.rigidbody) rel -= other->GetPointVelocity(ray.point);
+        lengthRate = Vector3::Dot(rel, suspensionAlongGroundNormal ? normal : up);
+    }
     prevLength_ = length;
     length_ = length;
     compression_ = sd > 0 ? 1.0f - length / sd : (hitGround ? 1.0f : 0.0f);

@@ -167,3 +167,21 @@ TEST_F(ContentBikeTest, KeyRReloadsTheRidingSceneWithItsWorldScene) {
     EXPECT_TRUE(eng::SceneManager::GetSceneByName("MyCity").isLoaded()) << "the world scene comes back with it";
     EXPECT_NE(eng::GameObject::Find("Player(Clone)"), nullptr);
 }
+
+// Parked on its wheels the bike stays put: no hopping on its springs and no turning on the spot.
+TEST_F(ContentBikeTest, AParkedBikeSettlesOnItsSuspension) {
+    Ride(0);
+    auto* go = eng::GameObject::Find("Player(Clone)");
+    ASSERT_NE(go, nullptr);
+    Seconds(1);
+    float yaw = go->transform()->eulerAngles().y;
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 60; ++i) {
+        Seconds(1.0f / 30);
+        float y = go->transform()->position().y;
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+    }
+    EXPECT_LT(highest - lowest, 0.1f);
+    EXPECT_LT(std::abs(eng::Mathf::DeltaAngle(yaw, go->transform()->eulerAngles().y)), 1.0f);
+}
