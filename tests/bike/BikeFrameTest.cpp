@@ -7,6 +7,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "game/bike/camera/Kadrel_Camera.h"
 
 using namespace eng;
 
@@ -364,4 +365,30 @@ TEST_F(BikeFrameTest, BrakeGlowFadesInAndOutAtItsRateOnEveryLampRenderer) {
     Seconds(0.2f);
     EXPECT_FLOAT_EQ(b->brakeEmissionCurrent, 0);
     EXPECT_FLOAT_EQ(glow(r, 1).a, 0);
+}
+
+// ---------------------------------------------------------------- chase height
+
+TEST_F(BikeFrameTest, WheelieLowersTheChaseCameraAndLetsItBackUp) {
+    auto* rigGo = GameObject::Create("KadrelCamera");
+    auto* rig = rigGo->AddComponent<Kadrel_Camera>();
+    auto* b = Ready();
+    b->shifting = true;  // as the physics step holds it during a wheelie
+    b->Update();         // first wheelie frame: the rig is found and its height noted
+    ASSERT_EQ(b->cameraKadrel.get(), rig);
+    EXPECT_FLOAT_EQ(b->cameraHeightDefault, 2);
+    EXPECT_FLOAT_EQ(b->cameraHeightWheelie, 1.65f);
+    EXPECT_FLOAT_EQ(rig->TPSHeight, 2);
+    float velocity = 0;
+    float expected = 2;
+    for (int i = 0; i < 100; ++i) {
+        b->shifting = true;
+        b->Update();
+        expected = Mathf::SmoothDamp(expected, 1.65f, velocity, 0.5f, Time::deltaTime());
+    }
+    EXPECT_NEAR(rig->TPSHeight, expected, 1e-4f);
+    EXPECT_NEAR(rig->TPSHeight, 1.65f, 0.01f);
+    b->shifting = false;
+    for (int i = 0; i < 150; ++i) b->Update();
+    EXPECT_NEAR(rig->TPSHeight, 2, 0.01f);
 }
