@@ -1,6 +1,7 @@
-// Rides the player bike through the city in a window: the riding base scene with "MyCity", the
-// keyboard (Horizontal, Vertical, Jump hand brake, X wheelie, G reset) and, with --touch, the HUD
-// buttons under the mouse. Stands in for the boot and menu flow until that lands.
+// Rides the player bike through the city in a window, seen from the chase camera: the riding base
+// scene with "MyCity", the keyboard (Horizontal, Vertical, Jump hand brake, X wheelie, Z stoppie,
+// V burnout, G reset, C camera view, B look back; page up/down on a manual gearbox), a mouse drag
+// to swing the camera round and, with --touch, the HUD buttons under the mouse.
 //   ride [--content DIR] [--touch] [--headless] [--seconds N]
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +11,9 @@
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/platform/App.h"
-#include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/UiScreen.h"
 #include "game/bike/BikeControl.h"
 
 int main(int argc, char** argv) {
@@ -36,8 +33,9 @@ int main(int argc, char** argv) {
     eng::SceneManager::LoadScene(2);
     eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
 
+    // The window hands the mouse to the HUD as its one finger, movement included, so a drag over
+    // the screen swings the camera.
     bool modeSet = false;
-    eng::Vector3 lastMouse{-1, -1, 0};
     while (app.Step()) {
         if (!modeSet) {
             if (auto* bike = eng::GameObject::Find("Player(Clone)")) {
@@ -45,14 +43,6 @@ int main(int argc, char** argv) {
                 modeSet = true;
             }
         }
-        // The HUD takes the mouse as its one finger.
-        eng::ui::UiScreen::Set(eng::Screen::width(), eng::Screen::height());
-        eng::Vector3 m = eng::Input::mousePosition();
-        eng::Vector2 p{m.x, m.y};
-        if (m.x != lastMouse.x || m.y != lastMouse.y) eng::ui::EventSystem::InjectPointer(p, eng::ui::PointerAction::Move);
-        lastMouse = m;
-        if (eng::Input::GetMouseButtonDown(0)) eng::ui::EventSystem::InjectPointer(p, eng::ui::PointerAction::Down);
-        if (eng::Input::GetMouseButtonUp(0)) eng::ui::EventSystem::InjectPointer(p, eng::ui::PointerAction::Up);
         if (seconds > 0 && eng::Time::unscaledTime() >= seconds) break;
     }
     eng::Prefs::Save();

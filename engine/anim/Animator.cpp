@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -73,7 +75,15 @@ void Animator::LogOnce(const std::string& line) const {
 }
 
 void Animator::Awake() {
-    if (!ctrl_ && !controller.empty()) SetRuntimeAnimatorController(RuntimeAnimatorController::Load(controller));
+    if (ctrl_ || controller.empty()) return;
+    // Content names its controllers by their place under the content folder.
+    std::string path = controller;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && std::filesystem::path(path).is_relative()) {
+        auto underContent = std::filesystem::path(Resources::Root()) / path;
+        if (std::filesystem::exists(underContent, ec)) path = underContent.string();
+    }
+    SetRuntimeAnimatorController(RuntimeAnimatorController::Load(path));
 }
 
 void Animator::OnEnable() {

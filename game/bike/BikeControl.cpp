@@ -679,31 +679,6 @@ void BikeControl::ShiftDown() {
     shiftDelay = now + 0.1f;
 }
 
-// ---------------------------------------------------------------- frame
-
-void BikeControl::Update() {
-    // The dash decides when the bike counts as reversing; the cameras read it here.
-    auto* cam = cameraScritp.get();
-    direction = cam && cam->rear ? -1 : 1;
-    UpdateBrakeEmission(Time::deltaTime());
-}
-
-void BikeControl::UpdateBrakeEmission(float dt) {
-    auto* br = brakeRenderer.get();
-    if (!br || !block_) return;
-    brakeEmissionCurrent = Mathf::MoveTowards(brakeEmissionCurrent, isBraking_ ? 1.0f : 0.0f, brakeEmissionResponse * dt);
-    float k = brakeEmissionMax * brakeEmissionCurrent;
-    Color c(brakeEmissionColor.r * k, brakeEmissionColor.g * k, brakeEmissionColor.b * k, brakeEmissionColor.a * k);
-    for (auto& h : brakeRenderers_) {
-        auto* r = h.get();
-        if (!r) continue;
-        int slot = r == br ? brakeSlot_ : 0;
-        r->GetPropertyBlock(*block_, slot);
-        block_->SetColor(EmissionColorID(), c);
-        r->SetPropertyBlock(*block_, slot);
-    }
-}
-
 void BikeControl::RestartBike() {
     if (auto* cam = cameraScritp.get()) cam->RestBike();
 }

@@ -24,6 +24,7 @@
 #include "game/bike/NestedFields.h"
 
 class BikeCamera;
+class Kadrel_Camera;
 class TestCollision;
 
 /// Where the physics step takes its input from. There is no value 0.
@@ -173,7 +174,7 @@ public:
     bool lastCrashState = false;
 
     // --- chase-camera height
-    eng::Handle<eng::Behaviour> cameraKadrel;  ///< the camera rig, once there is one
+    eng::Handle<Kadrel_Camera> cameraKadrel;  ///< the camera rig, found on the first wheelie
     float cameraHeightDefault = 0, cameraHeightWheelie = 0, velocityHeight = 0;
 
     // --- brake lights
@@ -217,6 +218,7 @@ public:
     void Awake() override;
     void FixedUpdate() override;
     void Update() override;
+    void OnCollisionEnter(const eng::Collision& collision) override;
 
     // --- operations and properties
     void RestartBike();
@@ -237,6 +239,12 @@ public:
     static float AngleBlend(float angle, float threshold);
     void UpdateSpark(eng::ParticleSystem* system, eng::Transform* point, bool allowed);
     void StopAllSparks();
+    void Crash(float explosionForce);
+    float GetNormalImpactForce(const eng::Collision& collision) const;
+    void ApplyLegacyTrickPhysics();
+    void StartBurnout();
+    void StartDrift();
+    void StopBurnout();
 
     /// Front-wheel steer angle for a wheel of `maxSteer` at the current speed.
     float SteerAngle(float maxSteer) const;
@@ -262,6 +270,11 @@ private:
     void SetEmittingIndex(int index, bool on);
     float bikePowerNow() const { return bikeSetting.bikePower; }
     void UpdateBrakeEmission(float dt);
+    void ChaseHeight(float dt);
+    void BodyAttitude();
+    void Burnout();
+    void SetCrashColliders(bool active);
+    void SetGrips(float front, float rear);
     void RollLock(eng::Rigidbody* rb);
 
     bool isBraking_ = false;

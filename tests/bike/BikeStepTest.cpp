@@ -120,7 +120,7 @@ TEST_P(BrakeRuleTest, TorquesOnEachWheel) {
     constexpr float kUntouched = 123;
     b->ruedaDelantera->brakeTorque = kUntouched;
     b->ruedaTrasera->brakeTorque = kUntouched;
-    Steps(1);
+    b->FixedUpdate();  // the step alone: the frame update sets the burnout's brakes itself
     EXPECT_FLOAT_EQ(b->ruedaDelantera->brakeTorque, c.front < 0 ? kUntouched : c.front);
     EXPECT_FLOAT_EQ(b->ruedaTrasera->brakeTorque, c.rear < 0 ? kUntouched : c.rear);
 }

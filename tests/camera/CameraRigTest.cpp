@@ -1,4 +1,4 @@
-// The rig following a scripted stand-in bike: classic follow geometry, reverse, modes, final view,
+// The rig following a real bike held at set velocities: classic follow geometry, reverse, modes, final view,
 // occlusion, impact shake, orbit and the idle rig without a bike.
 #include "RigFixture.h"
 #include "engine/core/Log.h"
@@ -27,8 +27,8 @@ class FollowTest : public RigTest, public ::testing::WithParamInterface<FollowCa
 TEST_P(FollowTest, RigSitsBehindAndAboveAtTheSpeedScaledDistanceHeightPitchAndFov) {
     const auto& c = GetParam();
     MakeBike();
-    stand->multiplicador = c.multiplicador;
-    stand->drive = {0, 0, c.kmh / 3.6f};
+    control->multiplicador = c.multiplicador;
+    Drive({0, 0, c.kmh / 3.6f});
     MakeRig();
     Frames(300);  // 6 s: the smoothed speed and the field of view have settled
     EXPECT_NEAR(Behind(), c.behind, 0.01f);
@@ -61,7 +61,7 @@ TEST_P(ReverseTest, ReverseAndTheLookBackKeyEachTurnTheViewAndCancelTogether) {
     MakeBike();
     MakeRig();
     Frames(5);
-    stand->direction = c.direction;
+    Reverse(c.direction == -1);
     Input::SetScriptedKey(KeyCode::B, c.lookBack);
     Frames(150);
     EXPECT_NEAR(Behind(), c.behind, 0.05f);
@@ -79,8 +79,9 @@ TEST_F(RigTest, ReversingClearsTheOrbit) {
     Frames(2);
     rig->orbitX = 30;
     rig->orbitY = 10;
-    stand->direction = -1;
-    Frames(1);
+    Reverse(true);
+    Frames(2);  // the dash shows reverse, and the bike passes it on
+    EXPECT_EQ(rig->direction, -1);
     EXPECT_EQ(rig->orbitX, 0);
     EXPECT_EQ(rig->orbitY, 0);
 }
@@ -159,7 +160,7 @@ TEST_F(RigTest, AutoChangeCyclesEveryTenSeconds) {
 
 TEST_F(RigTest, TopViewLooksDownFromAboveAndLeadsWithSpeed) {
     MakeBike();
-    stand->drive = {0, 0, 20};
+    Drive({0, 0, 20});
     MakeRig();
     rig->useTopCameraMode = true;
     rig->useOrthoForTopCamera = true;
@@ -375,7 +376,7 @@ TEST_F(RigTest, DragOrbitsOnlyWithTheFlagAndSpringsBackAtSpeed) {
     rig->OnDrag(d);
     Frames(60);
     EXPECT_GT(std::fabs(rig->transform()->position().x), 0.5f) << "turned by the orbit";
-    stand->drive = {0, 0, 10};  // speed 27 > 10
+    Drive({0, 0, 10});  // speed 27 > 10
     Frames(200);                // 4 s
     EXPECT_GT(std::fabs(rig->orbitX), 1.0f);
     Frames(60);

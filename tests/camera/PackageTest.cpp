@@ -98,8 +98,8 @@ TEST_F(RigTest, RegisterPlayerPointsTheRigAtTheCarAndDeRegisterTakesItOff) {
     EXPECT_FALSE(rig->playerCar);
     MakeBike();
     auto* mgr = Kadrel_SceneManager::Instance();
-    mgr->RegisterPlayer(stand);
-    EXPECT_EQ(mgr->activePlayerVehicle.get(), stand);
+    mgr->RegisterPlayer(control);
+    EXPECT_EQ(mgr->activePlayerVehicle.get(), control);
     Frames(5);
     EXPECT_NEAR(Behind(), 6, 0.01f);
     rig->FinalView();

@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in bike (a scripted rigid body named like the player bike) and the rig as the riding
-// scene builds it: "KadrelCamera" > "Pivot" > "Camera".
+// A real bike without wheels, its body held at a set velocity, and the rig as the riding scene
+// builds it: "KadrelCamera" > "Pivot" > "Camera".
 #include <cmath>
 
 #include "EngineFixture.h"
@@ -10,26 +10,19 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "game/bike/BikeCamera.h"
+#include "game/bike/BikeControl.h"
 #include "game/bike/camera/Kadrel_Camera.h"
 #include "game/vehicles/kadrel/Kadrel_HoodCamera.h"
 #include "game/vehicles/kadrel/Kadrel_WheelCamera.h"
 
-/// Drives its body at a set velocity each physics step and shows the speed as the bike does.
-class StandInBike : public eng::Behaviour {
+/// Holds the bike's body at a set world velocity each physics step (the bike itself has no wheels here).
+class BodyDriver : public eng::Behaviour {
 public:
-    int direction = 1;
-    float speed = 0;
-    bool crash = false;
-    float multiplicador = 2.7f;  ///< 2.7 km/h, 1.68 mph, as the bike's display speed
-    eng::Vector3 drive;          ///< world velocity held each step
-
-    static void Describe(eng::TypeBuilder<StandInBike>& t) {
-        t.Field("direction", &StandInBike::direction).Field("speed", &StandInBike::speed).Field("crash", &StandInBike::crash);
-    }
+    eng::Vector3 drive;
+    static void Describe(eng::TypeBuilder<BodyDriver>&) {}
     void FixedUpdate() override {
-        auto* body = GetComponent<eng::Rigidbody>();
-        body->SetVelocity(drive);
-        speed = body->velocity().magnitude() * multiplicador;
+        if (auto* body = GetComponent<eng::Rigidbody>()) body->SetVelocity(drive);
     }
 };
 
@@ -45,7 +38,8 @@ protected:
         body->useGravity = false;
         body->mass = 250;
         bike->AddComponent<eng::BoxCollider>()->size = {0.5f, 1.0f, 2.0f};
-        stand = bike->AddComponent<StandInBike>();
+        driver = bike->AddComponent<BodyDriver>();
+        control = bike->AddComponent<BikeControl>();
         if (mounts) {
             auto* hood = eng::GameObject::Create("HoodCamera");
             hood->transform()->SetParent(bike->transform(), false);
@@ -58,6 +52,20 @@ protected:
         }
         return bike;
     }
+
+    /// Shows reverse (or not) on the dash the bike reads its direction from: a manual gearbox in
+    /// gear 0 out of neutral is reverse.
+    void Reverse(bool on) {
+        if (!dash) {
+            auto* m = eng::GameObject::Create("THE MANAGER");
+            dash = m->AddComponent<BikeCamera>();
+            control->cameraScritp = eng::Handle<BikeCamera>(dash);
+        }
+        control->bikeSetting.automaticGear = false;
+        control->currentGear = 0;
+        control->NeutralGear = !on;
+    }
+    void Drive(eng::Vector3 v) { driver->drive = v; }
 
     Kadrel_Camera* MakeRig() {
         auto* go = eng::GameObject::Create("KadrelCamera");
@@ -89,7 +97,9 @@ protected:
     }
 
     eng::GameObject* bike = nullptr;
-    StandInBike* stand = nullptr;
+    BodyDriver* driver = nullptr;
+    BikeControl* control = nullptr;
+    BikeCamera* dash = nullptr;
     Kadrel_Camera* rig = nullptr;
     eng::Camera* cam = nullptr;
 };

@@ -3,9 +3,11 @@
 //   [{"color"}]), LensFlare, AudioSource, ParticleSystem, Camera, Light, AudioListener;
 //   BikeControl (nested bikeSetting, bikeWheels, bikeLights, bikeSounds, bikeParticles),
 //   BikeSwitch, TestCollision, CreateCars, CreateRaces, BikeCamera, TouchHoldButton ("onPress",
-//   "onRelease"), EngineSoundFeed, EngineSynth, FollowCamera; UI: Canvas, CanvasScaler,
+//   "onRelease"), EngineSoundFeed, EngineSynth; UI: Canvas, CanvasScaler,
 //   RectTransform, Image, Text, Slider, EventSystem.
 #include "tools/contentgen/Bikes.h"
+
+#include "tools/contentgen/Rig.h"
 
 #include <cmath>
 
@@ -159,6 +161,8 @@ OJson Manager() {
                                    {"FillRPM", Ref(kFill, "Image")},
                                    {"UnitLetra", Ref(kUnit, "Text")},
                                    {"Stoppie", Ref(kStoppie, "Image")}}));
+    // The camera drag surface lies under every other control.
+    for (auto& c : rig::HudControls()) AddChild(m, std::move(c));
     const std::array<double, 2> br{1, 0}, bl{0, 0};
     AddChild(m, Label("Speed", kSpeed, br, {-150, 70}, {200, 60}, "0", 48, "MiddleRight"));
     AddChild(m, Label("Unit", kUnit, br, {-150, 30}, {200, 30}, "KMH", 20, "MiddleRight"));
@@ -343,12 +347,12 @@ OJson Template(int index, const V3& spawn, const std::function<int(const std::st
     AddChild(root, Node("SparkRight", {0.3, 0, 0}, kSparkR));
     AddChild(root, Node("SparkFront", {0, 0.3, R(half + 0.3)}, kSparkF));
     AddChild(root, Node("SparkBack", {0, 0.3, R(-half - 0.3)}, kSparkB));
+    AddChild(root, rig::WheelCamera(f.wheelbase));
 
     return OJson{{"template", "Player"}, {"object", std::move(root)}};
 }
 
 std::vector<OJson> RidingObjects(const std::function<int(const std::string&)>& layer) {
-    (void)layer;
     std::vector<OJson> roots;
     // The HUD first: the bike looks it up when it is created.
     roots.push_back(Manager());
@@ -377,12 +381,8 @@ std::vector<OJson> RidingObjects(const std::function<int(const std::string&)>& l
     roots.push_back(std::move(sound));
     roots.push_back(Synth("RealSounds", 0, true, 2, 900, 0.5, 0.25));
 
-    OJson cam = Node("Main Camera", {170, 7, -108});
-    cam["tag"] = "MainCamera";
-    AddComp(cam, Comp("Camera", {{"fieldOfView", 60}, {"nearClipPlane", 0.1}, {"farClipPlane", 1500}}));
-    AddComp(cam, Comp("AudioListener"));
-    AddComp(cam, Comp("FollowCamera", {{"distance", 5}, {"height", 2}}));
-    roots.push_back(std::move(cam));
+    // After the spawner: the rig takes up "Player(Clone)" when it is created.
+    roots.push_back(rig::CameraRig(layer));
 
     OJson sun = Node("Sun", {0, 100, 0});
     sun["transform"]["rotation"] = V({50, -30, 0});

@@ -1,7 +1,7 @@
 #pragma once
 // The player bikes: the eighteen bike templates (bikes/Bike<i>.json, one per garage bike index)
 // and the riding base scene's objects that spawn, relay and sound them (the spawner, "THE MANAGER"
-// with the dash and touch buttons, the engine-sound set-ups, a follow camera and a light).
+// with the dash and touch buttons, the engine-sound set-ups, the camera rig and a light).
 #include <functional>
 #include <string>
 #include <vector>

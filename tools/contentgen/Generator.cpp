@@ -12,6 +12,7 @@
 
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
+#include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
 #include "tools/contentgen/Fixed.h"
@@ -783,6 +784,7 @@ ContentFiles World::Build() {
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, BikeSpawn(), layerOf);
+    rig::AddFiles(out_);
     return out_;
 }
 

@@ -1,0 +1,3 @@
+#include "game/bike/TouchHoldButton.h"
+
+ENG_COMPONENT(TouchHoldButton, eng::Behaviour);

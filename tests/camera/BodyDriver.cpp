@@ -1,0 +1,3 @@
+#include "RigFixture.h"
+
+ENG_COMPONENT(BodyDriver, eng::Behaviour);
