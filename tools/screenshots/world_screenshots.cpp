@@ -1,6 +1,7 @@
 // Pictures of the world for a look without playing: the whole map from above and a city street,
 // through the developer fly-over. Needs a display (tools/screenshots.sh runs it under Xvfb).
-//   world_screenshots [out-dir]     (default build/screenshots)
+//   world_screenshots [out-dir]          (default build/screenshots)
+//   world_screenshots --ride [out-dir]   the riding scene from the chase camera, the bike ridden 3 s
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/App.h"
 #include "engine/render/Renderer.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
 #include "game/world/DevFlyCamera.h"
 
 namespace {
@@ -30,6 +33,11 @@ const Shot kShots[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool ride = argc > 1 && std::string(argv[1]) == "--ride";
+    if (ride) {
+        --argc;
+        ++argv;
+    }
     std::filesystem::path out = argc > 1 ? argv[1] : "build/screenshots";
     std::filesystem::create_directories(out);
     const char* content = std::getenv("MOTOCITY_CONTENT");
@@ -42,6 +50,18 @@ int main(int argc, char** argv) {
     if (!app.hasWindow()) {
         std::fprintf(stderr, "world_screenshots: no window (is DISPLAY set?)\n");
         return 1;
+    }
+    if (ride) {
+        eng::SceneManager::LoadScene(2);
+        eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+        for (int i = 0; i < 30; ++i) app.Step();
+        eng::Input::SetScriptedAxis("Vertical", 1);
+        eng::Input::SetScriptedAxis("Horizontal", 0.3f);
+        for (int i = 0; i < 90; ++i) app.Step();
+        auto path = (out / "riding.png").string();
+        if (!eng::Renderer::SaveScreenshot(path)) return 1;
+        std::printf("%s\n", path.c_str());
+        return 0;
     }
     auto* fly = DevFlyCamera::StartFlyOver();
     for (int i = 0; i < 3; ++i) app.Step();  // the scenes load at the start of the first frame
