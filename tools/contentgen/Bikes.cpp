@@ -16,31 +16,15 @@
 namespace contentgen::bikes {
 namespace {
 
+using build::AddChild;
+using build::AddComp;
+using build::Comp;
+using build::Node;
+using build::Ref;
+
 // Object ids of the riding scene's bike objects, above any the world's objects use.
 constexpr int kSceneIds = 9000000;
 
-OJson Comp(const char* type, OJson fields = OJson::object()) {
-    return OJson{{"type", type}, {"fields", std::move(fields)}};
-}
-OJson Ref(int id) { return OJson{{"ref", id}}; }
-OJson Ref(int id, const char* component) { return OJson{{"ref", id}, {"component", component}}; }
-
-OJson Node(const std::string& name, const V3& pos, int id = 0) {
-    OJson o{{"name", name}};
-    if (id) o["id"] = id;
-    o["transform"] = {{"position", V(pos)}};
-    return o;
-}
-
-void AddChild(OJson& parent, OJson child) {
-    if (!parent.contains("children")) parent["children"] = OJson::array();
-    parent["children"].push_back(std::move(child));
-}
-
-void AddComp(OJson& o, OJson comp) {
-    if (!o.contains("components")) o["components"] = OJson::array();
-    o["components"].push_back(std::move(comp));
-}
 
 /// A box or cylinder to look at, no collider.
 OJson Look(const std::string& name, const std::string& mesh, const V3& pos, const V3& size, const std::string& color,

@@ -42,7 +42,7 @@ OJson Transform(const Box& b) {
     return t;
 }
 
-OJson Comp(const char* type, OJson fields) { return OJson{{"type", type}, {"fields", std::move(fields)}}; }
+using build::Comp;
 
 // Every surface of one colour shares one material.
 OJson MeshRendererComp(const std::string& color) {
@@ -75,6 +75,26 @@ double R(double v) {
 }
 
 OJson V(const V3& v) { return OJson::array({R(v[0]), R(v[1]), R(v[2])}); }
+
+namespace build {
+OJson Comp(const char* type, OJson fields) { return OJson{{"type", type}, {"fields", std::move(fields)}}; }
+OJson Ref(int id) { return OJson{{"ref", id}}; }
+OJson Ref(int id, const char* component) { return OJson{{"ref", id}, {"component", component}}; }
+OJson Node(const std::string& name, const V3& pos, int id) {
+    OJson o{{"name", name}};
+    if (id) o["id"] = id;
+    o["transform"] = {{"position", V(pos)}};
+    return o;
+}
+void AddChild(OJson& parent, OJson child) {
+    if (!parent.contains("children")) parent["children"] = OJson::array();
+    parent["children"].push_back(std::move(child));
+}
+void AddComp(OJson& o, OJson comp) {
+    if (!o.contains("components")) o["components"] = OJson::array();
+    o["components"].push_back(std::move(comp));
+}
+}  // namespace build
 
 namespace emit {
 

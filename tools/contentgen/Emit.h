@@ -34,6 +34,19 @@ struct Look {
     std::string color = "#808080";
 };
 
+/// Small builders shared by the generator's modules.
+namespace build {
+/// {"type", "fields"} of one component.
+OJson Comp(const char* type, OJson fields = OJson::object());
+/// A reference to the object with this id, or to a component of that type on it.
+OJson Ref(int id);
+OJson Ref(int id, const char* component);
+/// An object with a name, a position and, when not 0, an id for references.
+OJson Node(const std::string& name, const V3& pos, int id = 0);
+void AddChild(OJson& parent, OJson child);
+void AddComp(OJson& o, OJson comp);
+}  // namespace build
+
 namespace emit {
 /// A plain object at a position (markers, groups).
 OJson Object(const std::string& name, const V3& position = {0, 0, 0});

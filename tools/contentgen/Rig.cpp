@@ -9,28 +9,17 @@
 namespace contentgen::rig {
 namespace {
 
+using build::AddChild;
+using build::AddComp;
+using build::Comp;
+using build::Node;
+using build::Ref;
+
 // Object ids of the rig and its HUD controls, beside the bike objects' ids.
 constexpr int kRigIds = 9000300;
 constexpr int kRig = kRigIds, kPivot = kRigIds + 1, kCamera = kRigIds + 2, kChangeButton = kRigIds + 10;
 constexpr const char* kWheelController = "anim/WheelCamera.json";
 
-OJson Comp(const char* type, OJson fields = OJson::object()) { return OJson{{"type", type}, {"fields", std::move(fields)}}; }
-OJson Ref(int id, const char* component) { return OJson{{"ref", id}, {"component", component}}; }
-
-OJson Node(const std::string& name, const V3& pos, int id = 0) {
-    OJson o{{"name", name}};
-    if (id) o["id"] = id;
-    o["transform"] = {{"position", V(pos)}};
-    return o;
-}
-void AddChild(OJson& parent, OJson child) {
-    if (!parent.contains("children")) parent["children"] = OJson::array();
-    parent["children"].push_back(std::move(child));
-}
-void AddComp(OJson& o, OJson comp) {
-    if (!o.contains("components")) o["components"] = OJson::array();
-    o["components"].push_back(std::move(comp));
-}
 
 }  // namespace
 

@@ -18,9 +18,7 @@ struct Ui {
     int Id() { return nextId++; }
 };
 
-OJson Comp(const char* type, OJson fields = OJson::object()) {
-    return OJson{{"type", type}, {"fields", std::move(fields)}};
-}
+using build::Comp;
 
 OJson Vec2(double x, double y) { return OJson::array({R(x), R(y)}); }
 
