@@ -1,3 +1,6 @@
+#include <set>
+
+#include "engine/core/StaticReset.h"
 #include "engine/content/ContentFields.h"
 
 #include <fmt/format.h>
@@ -31,7 +34,7 @@ Json FieldCodec<MethodBinding>::Save(const MethodBinding& b, SaveContext& ctx) {
     std::visit(
         [&](const auto& a) {
             using A = std::decay_t<decltype(a)>;
-            if constexpr (!std::is_same_v<A, std::monostate>) j["arg"] = a;
+            if constexpr (!std::is_same_v<A, std::monostate>) j["argument"] = a;
         },
         b.argument);
     return j;
@@ -40,13 +43,14 @@ Json FieldCodec<MethodBinding>::Save(const MethodBinding& b, SaveContext& ctx) {
 bool FieldCodec<MethodBinding>::Load(MethodBinding& b, const Json& j, LoadContext& ctx) {
     b = {};
     if (!j.is_object() || !j.contains("method") || !j["method"].is_string()) {
-        ctx.Error("expected a binding {\"target\": ref, \"method\": name, \"arg\": value}");
+        ctx.Error("expected a binding {\"target\": ref, \"method\": name, \"argument\": value}");
         return false;
     }
     b.method = j["method"].get<std::string>();
-    if (j.contains("arg")) {
-        LoadContext::PathScope s(ctx, "arg");
-        const Json& a = j["arg"];
+    const char* argKey = j.contains("argument") ? "argument" : j.contains("arg") ? "arg" : nullptr;
+    if (argKey) {
+        LoadContext::PathScope s(ctx, argKey);
+        const Json& a = j[argKey];
         if (a.is_boolean()) b.argument = a.get<bool>();
         else if (a.is_number_integer()) b.argument = a.get<int>();
         else if (a.is_number()) b.argument = a.get<float>();
@@ -65,6 +69,12 @@ bool FieldCodec<MethodBinding>::Load(MethodBinding& b, const Json& j, LoadContex
         Component* c = b.target.get();
         if (!c || !c->type()) return;
         if (!c->type()->FindMethod(b.method)) {
+            // A reference to the object rather than one component: the component that has the method.
+            for (auto& other : c->gameObject()->components())
+                if (other->type() && other->type()->FindMethod(b.method)) {
+                    b.target = Handle<Component>(other.get());
+                    return;
+                }
             auto saved = ctx.path;
             ctx.path = {where};
             ctx.Error(fmt::format("\"{}\" has no bindable method \"{}\"", c->type()->name, b.method));
@@ -74,18 +84,29 @@ bool FieldCodec<MethodBinding>::Load(MethodBinding& b, const Json& j, LoadContex
     return true;
 }
 
-bool MethodBinding::Invoke() const {
+namespace {
+// A button pressed again and again must not fill the log with the same line.
+void WarnOnce(const std::string& line) {
+    static std::set<std::string> seen;
+    static bool reset = StaticReset::Register([] { seen.clear(); });
+    (void)reset;
+    if (seen.insert(line).second) Log::Warning(line);
+}
+}  // namespace
+
+bool MethodBinding::Invoke(const CallArg& eventValue) const {
     Component* c = target.get();
     if (!c) {
-        Log::Warning(fmt::format("Binding to \"{}\": the target is gone", method));
+        if (!method.empty()) WarnOnce(fmt::format("Binding to \"{}\": the target is gone", method));
         return false;
     }
     const MethodInfo* m = c->type() ? c->type()->FindMethod(method) : nullptr;
     if (!m) {
-        Log::Warning(fmt::format("Binding: \"{}\" has no method \"{}\"", c->type() ? c->type()->name : "?", method));
+        WarnOnce(fmt::format("Binding: \"{}\" has no method \"{}\"", c->type() ? c->type()->name : "?", method));
         return false;
     }
-    m->Call(c, argument);
+    bool noArgument = std::holds_alternative<std::monostate>(argument);
+    m->Call(c, noArgument ? eventValue : argument);
     return true;
 }
 

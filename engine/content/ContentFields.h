@@ -27,14 +27,16 @@ struct ResourceRef {
     bool operator==(const ResourceRef&) const = default;
 };
 
-/// A button binding: calls a bindable method of a component with a fixed argument.
+/// A binding set in content (buttons, UI events): calls a bindable method of a component with a
+/// fixed argument, or with the event's own value when it has none.
 struct MethodBinding {
     Handle<Component> target;
     std::string method;
     CallArg argument;   ///< none, int, float, string or bool
 
-    /// Calls the method; false (with a log line) when the target is gone or has no such method.
-    bool Invoke() const;
+    /// Calls the method; false (with a warning, once per binding text) when the target is gone or
+    /// has no such method.
+    bool Invoke(const CallArg& eventValue = {}) const;
 };
 
 template <typename T>
@@ -68,7 +70,8 @@ struct FieldCodec<ResourceRef> {
     static bool Load(ResourceRef& r, const Json& j, LoadContext& ctx);
 };
 
-/// In files: {"target": {"ref": id, "component": "Type"}, "method": "Name", "arg": 3 | 1.5 | "text" | true}.
+/// In files: {"target": {"ref": id, "component": "Type"}, "method": "Name", "argument": 3 | 1.5 | "text" | true}
+/// ("arg" is read too).
 template <>
 struct FieldCodec<MethodBinding> {
     static std::string Kind() { return "binding"; }

@@ -9,19 +9,13 @@
 #include "engine/core/FieldCodec.h"
 #include "engine/core/Handle.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/content/ContentFields.h"
 #include "engine/core/math/Vector2.h"
 
 namespace eng::ui {
 
 /// One scene-bound listener. With no argument, a method taking the event's value gets it.
-struct PersistentCall {
-    Handle<Behaviour> target;
-    std::string method;
-    CallArg argument;
-
-    /// Calls target.method through the reflection; a missing target or method logs once.
-    void Invoke(const CallArg& eventValue) const;
-};
+using PersistentCall = MethodBinding;
 
 namespace detail {
 CallArg ToCallArg(bool v);
@@ -70,14 +64,6 @@ private:
 }  // namespace eng::ui
 
 namespace eng {
-
-/// {"target": {"ref": id, "component": "Type"}, "method": "Name", "argument": value}
-template <>
-struct FieldCodec<ui::PersistentCall> {
-    static std::string Kind() { return "binding"; }
-    static Json Save(const ui::PersistentCall& c, SaveContext& ctx);
-    static bool Load(ui::PersistentCall& c, const Json& j, LoadContext& ctx);
-};
 
 /// An event is written as the list of its persistent calls.
 template <typename... A>

@@ -30,20 +30,6 @@ CallArg ToCallArg(float v) { return v; }
 CallArg ToCallArg(const std::string& v) { return v; }
 }  // namespace detail
 
-void PersistentCall::Invoke(const CallArg& eventValue) const {
-    Behaviour* b = target.get();
-    if (!b) {
-        if (!method.empty()) LogOnce("UI event: the target of \"" + method + "\" is missing");
-        return;
-    }
-    const MethodInfo* m = b->type() ? b->type()->FindMethod(method) : nullptr;
-    if (!m) {
-        LogOnce("UI event: " + (b->type() ? b->type()->name : std::string("?")) + " has no method \"" + method + "\"");
-        return;
-    }
-    bool noArg = std::holds_alternative<std::monostate>(argument);
-    m->Call(b, noArg ? eventValue : argument);
-}
 
 void Selectable::Describe(TypeBuilder<Selectable>& t) {
     t.Field("interactable", &Selectable::interactable).Field("targetGraphic", &Selectable::targetGraphic);
