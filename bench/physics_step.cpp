@@ -28,6 +28,19 @@ Vector3 StaticPos(int i) { return {static_cast<float>(i % 50) * 4.0f - 100, 0.5f
 Vector3 VehiclePos(int i) { return {static_cast<float>(i % 8) * 8.0f - 98, 0.6f, static_cast<float>(i / 8) * 8.0f - 78 + 2}; }
 Vector3 PropPos(int i) { return {static_cast<float>(i % 10) * 4.0f - 98, 2.0f + static_cast<float>(i / 10), 40.0f}; }
 
+// Two wheel colliders under a body, as every vehicle of the benchmark scenes has.
+void AddWheels(GameObject* v, float rearTorque) {
+    for (float z : {0.8f, -0.8f}) {
+        auto* w = GameObject::Create("Wheel");
+        w->transform()->SetParent(v->transform(), false);
+        w->transform()->SetLocalPosition({0, -0.1f, z});
+        auto* wc = w->AddComponent<WheelCollider>();
+        wc->radius = 0.3f;
+        wc->suspensionSpring = {20000, 2000, 0.5f};
+        wc->motorTorque = z > 0 ? 0 : rearTorque;
+    }
+}
+
 void BuildEngineScene() {
     StaticReset::ResetAll();
     Scenes::Create("Bench");
@@ -43,15 +56,7 @@ void BuildEngineScene() {
     for (int i = 0; i < kVehicles; ++i) {
         auto* v = box("Vehicle", VehiclePos(i), {0.4f, 0.4f, 2}, 100);
         v->GetComponent<Rigidbody>()->constraints = kFreezeRotationZ;
-        for (float z : {0.8f, -0.8f}) {
-            auto* w = GameObject::Create("Wheel");
-            w->transform()->SetParent(v->transform(), false);
-            w->transform()->SetLocalPosition({0, -0.1f, z});
-            auto* wc = w->AddComponent<WheelCollider>();
-            wc->radius = 0.3f;
-            wc->suspensionSpring = {20000, 2000, 0.5f};
-            wc->motorTorque = z > 0 ? 0 : 40;
-        }
+        AddWheels(v, 40);
     }
     for (int i = 0; i < kProps; ++i) box("Prop", PropPos(i), {0.5f, 0.5f, 0.5f}, 5);
     Runtime::AdvanceFrames(50, kDt);  // settle
@@ -127,14 +132,7 @@ void BM_EngineStepSmallScene(benchmark::State& state) {
     auto* rb = v->AddComponent<Rigidbody>();
     rb->mass = 100;
     rb->constraints = kFreezeRotationZ;
-    for (float z : {0.8f, -0.8f}) {
-        auto* w = GameObject::Create("Wheel");
-        w->transform()->SetParent(v->transform(), false);
-        w->transform()->SetLocalPosition({0, -0.1f, z});
-        auto* wc = w->AddComponent<WheelCollider>();
-        wc->radius = 0.3f;
-        wc->suspensionSpring = {20000, 2000, 0.5f};
-    }
+    AddWheels(v, 0);
     Runtime::AdvanceFrames(20, kDt);
     for (auto _ : state) Runtime::Tick(kDt);
     StaticReset::ResetAll();
