@@ -147,4 +147,12 @@ std::vector<std::string> RichText::spriteNames() const {
     return out;
 }
 
+ENG_COMPONENT(RectMask2D, eng::Behaviour);
+
+RectMask2D* RectMask2D::Above(const Graphic* g) {
+    for (Transform* t = g->transform()->parent(); t; t = t->parent())
+        if (auto* m = t->gameObject()->GetComponent<RectMask2D>(); m && m->isActiveAndEnabled()) return m;
+    return nullptr;
+}
+
 }  // namespace eng::ui

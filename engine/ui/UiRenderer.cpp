@@ -3,6 +3,7 @@
 #include <SDL2/SDL_scancode.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -101,8 +102,17 @@ void UiRenderer::Draw() {
             if (!g->isActiveAndEnabled()) continue;
             RectTransform* rt = g->rectTransform();
             if (!rt) continue;
+            RectMask2D* mask = RectMask2D::Above(g);
+            RectTransform* maskRect = mask ? mask->GetComponent<RectTransform>() : nullptr;
+            if (maskRect) {
+                auto mc = maskRect->GetWorldCorners();  // bl, tl, tr, br; the clip is their upright box
+                float x0 = std::min({mc[0].x, mc[1].x, mc[2].x, mc[3].x}), x1 = std::max({mc[0].x, mc[1].x, mc[2].x, mc[3].x});
+                float y0 = std::min({mc[0].y, mc[1].y, mc[2].y, mc[3].y}), y1 = std::max({mc[0].y, mc[1].y, mc[2].y, mc[3].y});
+                dl->PushClipRect(ToIm(Vector3(x0, y1, 0)), ToIm(Vector3(x1, y0, 0)), true);
+            }
             if (auto* img = dynamic_cast<Image*>(g)) DrawImage(dl, img, rt);
             else if (auto* txt = dynamic_cast<Text*>(g)) DrawText(dl, txt, rt);
+            if (maskRect) dl->PopClipRect();
         }
     }
     DevOverlay::Draw();

@@ -7,6 +7,7 @@
 //   RectTransform, Image, Text, Slider, EventSystem.
 #include "tools/contentgen/Bikes.h"
 
+#include "tools/contentgen/BikeLooks.h"
 #include "tools/contentgen/Rig.h"
 
 #include <cmath>
@@ -25,17 +26,6 @@ using build::Ref;
 // Object ids of the riding scene's bike objects, above any the world's objects use.
 constexpr int kSceneIds = 9000000;
 
-
-/// A box or cylinder to look at, no collider.
-OJson Look(const std::string& name, const std::string& mesh, const V3& pos, const V3& size, const std::string& color,
-           const V3& euler = {0, 0, 0}) {
-    OJson o = Node(name, pos);
-    if (euler != V3{0, 0, 0}) o["transform"]["rotation"] = V(euler);
-    o["transform"]["scale"] = V(size);
-    AddComp(o, Comp("MeshFilter", {{"mesh", mesh}}));
-    AddComp(o, Comp("MeshRenderer", {{"materials", OJson::array({OJson{{"color", color}}})}}));
-    return o;
-}
 
 /// Shape of a bike by its kind.
 struct Frame {
@@ -282,26 +272,7 @@ OJson Template(int index, const V3& spawn, const std::function<int(const std::st
 
     // The visual body that leans, with the handlebar.
     OJson body = Node("MainBody", {0, 0.25, 0}, kBody);
-    AddChild(body, Look("Frame", "box", {0, 0.02, 0}, {0.16, 0.22, R(f.wheelbase * 0.75)}, b.accent));
-    AddChild(body, Look("Engine", "box", {0, -0.08, 0.02}, {0.3, 0.3, 0.36}, "#3C3C3C"));
-    AddChild(body, Look("Seat", "box", {0, 0.28, R(-half * 0.45)}, {0.28, 0.08, 0.5}, "#151515"));
-    if (b.kind == "scooter") {
-        AddChild(body, Look("Shell", "box", {0, 0.12, R(-half * 0.4)}, {0.36, 0.34, 0.6}, b.color));
-        AddChild(body, Look("Shield", "box", {0, 0.3, R(half * 0.55)}, {0.38, 0.55, 0.08}, b.color));
-    } else if (b.kind == "cross") {
-        AddChild(body, Look("Tank", "box", {0, 0.3, 0.12}, {0.28, 0.18, 0.38}, b.color));
-        AddChild(body, Look("Fender", "box", {0, 0.22, R(half + 0.05)}, {0.12, 0.04, 0.5}, b.color));
-        AddChild(body, Look("Plate", "box", {0, 0.4, R(half - 0.2)}, {0.26, 0.22, 0.04}, b.accent));
-    } else if (b.kind == "chopper") {
-        AddChild(body, Look("Tank", "box", {0, 0.28, 0.2}, {0.3, 0.2, 0.4}, b.color));
-        AddChild(body, Look("Fork", "box", {0, 0.2, R(half - 0.1)}, {0.1, 0.7, 0.08}, "#C0C0C0", {-30, 0, 0}));
-        AddChild(body, Look("Exhaust", "cylinder", {0.2, -0.15, R(-half * 0.4)}, {0.08, 0.6, 0.08}, "#C0C0C0", {90, 0, 0}));
-    } else {
-        AddChild(body, Look("Tank", "box", {0, 0.3, 0.15}, {0.34, 0.22, 0.45}, b.color));
-        if (b.kind != "naked")
-            AddChild(body, Look("Fairing", "box", {0, 0.22, R(half * 0.7)}, {0.38, 0.4, 0.42}, b.color, {-15, 0, 0}));
-        AddChild(body, Look("Tail", "box", {0, 0.36, R(-half * 0.75)}, {0.24, 0.14, 0.4}, b.color));
-    }
+    AddBodyLooks(body, b.kind, b.color, b.accent, half);
     OJson steer = Node("Handlebar", {0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)}, kSteer);
     AddChild(steer, Look("Bar", "box", {0, 0, 0}, {b.kind == "chopper" ? 0.85 : 0.66, 0.04, 0.04}, "#202020"));
     AddChild(body, std::move(steer));
