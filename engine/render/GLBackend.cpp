@@ -763,6 +763,10 @@ void BackendFrame(const std::vector<CameraPass>& passes, float scale, const std:
     }
 
     // Flares and the overlay: one ImGui frame over the finished 3D picture.
+    if (Renderer::overlayPrepare && Renderer::overlayPrepare()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();

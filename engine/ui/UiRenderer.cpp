@@ -13,6 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiFonts.h"
 #include "engine/ui/UiRegistry.h"
 #include "engine/ui/UiScreen.h"
 
@@ -89,7 +90,7 @@ void DrawText(ImDrawList* dl, Text* t, RectTransform* rt) {
     int a = static_cast<int>(t->alignment);
     float x = a % 3 == 0 ? left : a % 3 == 1 ? (left + right - w) * 0.5f : right - w;
     float y = a / 3 == 0 ? top : a / 3 == 1 ? (top + bottom + h) * 0.5f : bottom + h;
-    dl->AddText(nullptr, size, ToIm(Vector3(x, y, 0)), ToCol(t->color, alpha), s.c_str());
+    dl->AddText(UiFonts::Get(size), size, ToIm(Vector3(x, y, 0)), ToCol(t->color, alpha), s.c_str());
 }
 }  // namespace
 
