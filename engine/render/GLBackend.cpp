@@ -86,7 +86,6 @@ uniform int u_fogMode;
 uniform vec3 u_fogColor;
 uniform vec3 u_fogParams;
 uniform int u_shadowOn;
-uniform int u_shadowSoft;
 uniform mat4 u_shadowViewProj;
 uniform sampler2DShadow u_shadowMap;
 uniform vec3 u_shadowParams;  // texel size in the map, texel size in metres, fade distance
@@ -102,14 +101,9 @@ float Sun(vec3 n, float ndl) {
     vec3 c = s.xyz / s.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     c.z -= 0.0005;
-    float lit;
-    if (u_shadowSoft == 1) {
-        float t = u_shadowParams.x;
-        lit = 0.25 * (texture(u_shadowMap, c + vec3(-t, -t, 0)) + texture(u_shadowMap, c + vec3(t, -t, 0)) +
-                      texture(u_shadowMap, c + vec3(-t, t, 0)) + texture(u_shadowMap, c + vec3(t, t, 0)));
-    } else {
-        lit = texture(u_shadowMap, c);
-    }
+    // One tap: soft shadows get their edge from the map's filtered comparison, which keeps software
+    // rendering affordable.
+    float lit = texture(u_shadowMap, c);
     return mix(lit, 1.0, smoothstep(0.8 * u_shadowParams.z, u_shadowParams.z, dist));
 }
 
@@ -244,7 +238,7 @@ GLuint Compile(GLenum type, const char* src) {
 }
 
 constexpr int kStride = 12;  // floats per vertex: position, normal, uv, colour
-constexpr int kShadowSize = 2048;  // texels on a side of the sun's shadow map (RenderSystem snaps to it)
+constexpr int kShadowSize = 1024;  // texels on a side of the sun's shadow map (RenderSystem snaps to it)
 
 void SetupVertexLayout() {
     const GLsizei stride = kStride * sizeof(float);
@@ -393,7 +387,6 @@ void SetFrameUniforms(const render::CameraPass& p) {
     const render::ShadowPass& sh = p.shadow;
     glUniform1i(U("u_shadowOn"), sh.enabled ? 1 : 0);
     if (sh.enabled) {
-        glUniform1i(U("u_shadowSoft"), sh.soft ? 1 : 0);
         glUniformMatrix4fv(U("u_shadowViewProj"), 1, GL_FALSE, sh.viewProj.m);
         // The map's half width in metres is one over the length of the first row's rotation part.
         float rowLength = std::sqrt(sh.viewProj(0, 0) * sh.viewProj(0, 0) + sh.viewProj(0, 1) * sh.viewProj(0, 1) +
@@ -533,6 +526,11 @@ void EnsureShadowTarget() {
 void DrawShadowMap(const render::ShadowPass& sh) {
     auto& b = B();
     EnsureShadowTarget();
+    // Soft shadows compare through the filter (a 2 x 2 blend), hard ones take the nearest texel.
+    glBindTexture(GL_TEXTURE_2D, b.shadow.depth);
+    GLint filter = sh.soft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glBindFramebuffer(GL_FRAMEBUFFER, b.shadow.fbo);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glDisable(GL_SCISSOR_TEST);
@@ -541,7 +539,10 @@ void DrawShadowMap(const render::ShadowPass& sh) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    // Closed shapes: their sun-facing sides are enough, half the triangles to fill.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(b.depthProgram);

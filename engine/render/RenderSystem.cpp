@@ -125,7 +125,7 @@ bool ColourOnly(const MaterialPropertyBlock& b) {
 
 // The sun's view of a sphere around the camera's frustum out to the shadow distance, snapped to whole
 // shadow-map texels so that edges stay put while the camera moves.
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;
 constexpr float kShadowCasterReach = 250;  // metres up-sun of the sphere that still cast into it
 
 void BuildShadows(const Camera& cam, CameraPass& pass) {
