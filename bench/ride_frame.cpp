@@ -55,8 +55,12 @@ void BM_RidingSceneFrame(benchmark::State& state) {
     Input::SetScriptedAxis("Vertical", 1);
     // Variants that show where the time goes: 1 without the shadow map, 2 also without fog and sky.
     Light* sunLight = GameObject::Find("Sun") ? GameObject::Find("Sun")->GetComponent<Light>() : nullptr;
-    if (state.range(0) >= 1 && sunLight) sunLight->shadows = LightShadows::None;
-    if (state.range(0) >= 2) RenderSettings::fog = RenderSettings::skyGradient = false;
+    if (state.range(0) == 1 || state.range(0) == 2) {
+        if (sunLight) sunLight->shadows = LightShadows::None;
+        if (state.range(0) == 2) RenderSettings::fog = RenderSettings::skyGradient = false;
+    }
+    // 3: everything on, the 3D scene drawn at half the window's resolution.
+    Renderer::SetRenderScale(state.range(0) == 3 ? 0.5f : 1.0f);
     for (auto _ : state) Runtime::Tick(1.0f / 30);
     bool shadows = sunLight && sunLight->shadows != LightShadows::None;
     const RenderStats& s = Renderer::stats();
@@ -69,7 +73,7 @@ void BM_RidingSceneFrame(benchmark::State& state) {
                 RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
     StaticReset::ResetAll();
 }
-BENCHMARK(BM_RidingSceneFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(150);
+BENCHMARK(BM_RidingSceneFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(150);
 
 }  // namespace
 

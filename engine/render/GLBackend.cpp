@@ -30,16 +30,29 @@ layout(location = 8) in vec4 a_tint;
 uniform mat4 u_viewProj;
 uniform vec4 u_texST;
 uniform int u_uvMode;
+uniform int u_shadowOn;
+uniform mat4 u_shadowViewProj;
+uniform vec3 u_shadowParams;  // texel size in the map, texel size in metres, fade distance
+uniform vec3 u_dirDir;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out float v_plain;
+out vec4 v_shadow;
 void main() {
     mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
     vec4 w = m * vec4(a_pos, 1.0);
     v_world = w.xyz;
     v_normal = mat3(m) * a_normal;
+    // Where the point lies in the sun's shadow map, pushed off the surface along its normal (more
+    // where the sun grazes it): no acne, no gaps.
+    v_shadow = vec4(0.0);
+    if (u_shadowOn == 1) {
+        vec3 n = normalize(v_normal);
+        float ndl = dot(n, -u_dirDir);
+        v_shadow = u_shadowViewProj * vec4(w.xyz + n * u_shadowParams.y * (1.5 + 2.0 * (1.0 - abs(ndl))), 1.0);
+    }
     // Texture coordinates in metres on scaled unit shapes: box and facade map each face by its own
     // axes (walls run up in world height so floors line up), strip spans the width once and runs
     // along the length.
@@ -66,6 +79,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in float v_plain;
+in vec4 v_shadow;
 uniform int u_lit;
 uniform int u_useTex;
 uniform sampler2D u_tex;
@@ -86,19 +100,13 @@ uniform int u_fogMode;
 uniform vec3 u_fogColor;
 uniform vec3 u_fogParams;
 uniform int u_shadowOn;
-uniform mat4 u_shadowViewProj;
 uniform sampler2DShadow u_shadowMap;
 uniform vec3 u_shadowParams;  // texel size in the map, texel size in metres, fade distance
 out vec4 o_color;
 
-float Sun(vec3 n, float ndl) {
-    if (u_shadowOn == 0) return 1.0;
-    float dist = length(v_world - u_eye);
-    if (dist > u_shadowParams.z) return 1.0;
-    // Pushed off the surface along its normal, more where the sun grazes it: no acne, no gaps.
-    vec3 p = v_world + n * u_shadowParams.y * (1.5 + 2.0 * (1.0 - abs(ndl)));
-    vec4 s = u_shadowViewProj * vec4(p, 1.0);
-    vec3 c = s.xyz / s.w * 0.5 + 0.5;
+float Sun(float dist) {
+    if (u_shadowOn == 0 || dist > u_shadowParams.z) return 1.0;
+    vec3 c = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     c.z -= 0.0005;
     // One tap: soft shadows get their edge from the map's filtered comparison, which keeps software
@@ -111,13 +119,14 @@ void main() {
     vec4 base = v_color;
     if (u_useTex == 1 && v_plain < 0.5) base *= texture(u_tex, v_uv);
     vec3 c = base.rgb;
+    float dist = length(v_world - u_eye);
     if (u_lit == 1) {
         vec3 n = normalize(v_normal);
         vec3 light = n.y >= 0.0 ? mix(u_ambEquator, u_ambSky, n.y) : mix(u_ambEquator, u_ambGround, -n.y);
         if (u_hasDir == 1) {
             float ndl = dot(n, -u_dirDir);
             float diffuse = max((ndl + u_sunWrap) / (1.0 + u_sunWrap), 0.0);
-            if (diffuse > 0.0) diffuse *= Sun(n, ndl);
+            if (diffuse > 0.0) diffuse *= Sun(dist);
             light += u_dirColor * diffuse;
         }
         for (int i = 0; i < u_pointCount; ++i) {
@@ -129,7 +138,6 @@ void main() {
         c = base.rgb * light;
     }
     c += u_emission;
-    float dist = length(v_world - u_eye);
     float f = 0.0;
     if (u_fogMode == 1) f = clamp((dist - u_fogParams.x) / max(u_fogParams.y - u_fogParams.x, 1e-4), 0.0, 1.0);
     else if (u_fogMode == 2) f = 1.0 - exp(-u_fogParams.z * dist);
@@ -297,7 +305,7 @@ GLuint TextureId(const Texture2D* t) {
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     // Mipmapped, so that lane markings and window rows stay calm in the distance.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);  // bilinear: trilinear costs software GL twice
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -494,13 +502,15 @@ void DrawSky(const render::CameraPass& p) {
     glUniform3f(b.skyEye, p.eye.x, p.eye.y, p.eye.z);
     glUniform3f(b.skyHorizon, h.r, h.g, h.b);
     glUniform3f(b.skyZenith, z.r, z.g, z.b);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(b.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
+    glUseProgram(b.program);
 }
 
 void EnsureShadowTarget() {
@@ -587,14 +597,22 @@ void DrawPass(const render::CameraPass& p) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
-    if (p.clear == CameraClearFlags::Skybox && RenderSettings::skyGradient) DrawSky(p);
+    bool sky = p.clear == CameraClearFlags::Skybox && RenderSettings::skyGradient && B().skyProgram;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glUseProgram(B().program);
     SetFrameUniforms(p);
-    for (auto& bt : p.batches) DrawBatch(bt);
+    // The sky goes in after the opaque queue, at the far plane: only the pixels nothing covers shade it.
+    for (auto& bt : p.batches) {
+        if (sky && bt.material->renderQueue() > 2500) {
+            DrawSky(p);
+            sky = false;
+        }
+        DrawBatch(bt);
+    }
+    if (sky) DrawSky(p);
     for (auto& e : p.effects) DrawEffect(e);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

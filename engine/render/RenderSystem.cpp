@@ -240,20 +240,27 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
                 transparent.push_back(std::move(bt));
                 continue;
             }
+            // Opaque batches go nearest first (by their nearest renderer's box) so that the depth test
+            // spares the shading of what lies behind.
+            Vector3 d = Vector3::Max(Vector3::zero, Vector3::Max(b.min() - pass.eye, pass.eye - b.max()));
+            float near = d.sqrMagnitude();
             Key k{mat, mesh, i, extra};
             auto it = opaque.find(k);
             if (it == opaque.end()) {
                 opaque.emplace(k, pass.batches.size());
-                pass.batches.push_back(Batch{mesh, i, mat, extra, {model}, {tint}, 0});
+                pass.batches.push_back(Batch{mesh, i, mat, extra, {model}, {tint}, near});
             } else {
-                pass.batches[it->second].models.push_back(model);
-                pass.batches[it->second].tints.push_back(tint);
+                Batch& bt = pass.batches[it->second];
+                bt.models.push_back(model);
+                bt.tints.push_back(tint);
+                bt.sortDistance = std::min(bt.sortDistance, near);
             }
         }
     }
-    // Opaque batches grouped by shader so state changes stay few; transparent ones back to front.
+    // Opaque batches by queue, then nearest first; transparent ones back to front.
     std::stable_sort(pass.batches.begin(), pass.batches.end(), [](const Batch& a, const Batch& b) {
-        return a.material->renderQueue() < b.material->renderQueue();
+        int qa = a.material->renderQueue(), qb = b.material->renderQueue();
+        return qa != qb ? qa < qb : a.sortDistance < b.sortDistance;
     });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Batch& a, const Batch& b) { return a.sortDistance > b.sortDistance; });

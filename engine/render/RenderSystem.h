@@ -40,7 +40,7 @@ struct Batch {
     const MaterialPropertyBlock* block = nullptr;  ///< overrides beyond the colour, or null
     std::vector<Matrix4x4> models;
     std::vector<Color> tints;                      ///< per instance, multiplies the material colour
-    float sortDistance = 0;
+    float sortDistance = 0;  ///< opaque: squared distance to the nearest box; transparent: along the view
 };
 struct EffectDraw {
     const Material* material = nullptr;

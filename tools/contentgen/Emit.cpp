@@ -113,11 +113,17 @@ OJson Solid(const std::string& name, const Box& b, int layer, const Look& look, 
     return o;
 }
 
+OJson NoShadow(OJson o) {
+    for (auto& c : o["components"])
+        if (c["type"] == kMeshRenderer) c["fields"]["shadowCastingMode"] = "Off";
+    return o;
+}
+
 OJson Visual(const std::string& name, const Box& b, const Look& look) {
     OJson o{{"name", name}, {"static", true}, {"transform", Transform(b)}};
     o["components"] =
         OJson::array({Comp(kMeshFilter, {{"mesh", look.mesh}}), MeshRendererComp(look)});
-    return o;
+    return NoShadow(std::move(o));
 }
 
 OJson Trigger(const std::string& name, const std::string& tag, const Box& b, int layer) {
@@ -142,7 +148,7 @@ OJson Terrain(const std::string& name, const V3& corner, const V3& size, int res
     o["components"] = OJson::array({Comp(kTerrainCollider, {{"resolution", resolution}, {"size", V(size)}, {"heights", h}}),
                                    Comp(kMeshFilter, {{"mesh", "heightfield"}}),
                                    MeshRendererComp(Look{"heightfield", color, surface})});
-    return o;
+    return NoShadow(std::move(o));
 }
 
 OJson Waypoint(const std::string& name, int id, const V3& position, const std::vector<int>& neighbours,

@@ -55,7 +55,9 @@ OJson Object(const std::string& name, const V3& position = {0, 0, 0});
 OJson Group(const std::string& name);
 /// A static solid: box collider plus a renderer of the same extent (the transform's scale is the size).
 OJson Solid(const std::string& name, const Box& b, int layer, const Look& look, const std::string& tag = {});
-/// Something to look at only (the sea).
+/// Flat ground casts no shadow worth drawing: its renderer stays out of the sun's shadow map.
+OJson NoShadow(OJson o);
+/// Something to look at only (the sea, pavements, road surfaces); flat, so it casts no shadow.
 OJson Visual(const std::string& name, const Box& b, const Look& look);
 /// A trigger volume with a tag (zone borders, restricted areas).
 OJson Trigger(const std::string& name, const std::string& tag, const Box& b, int layer);

@@ -340,8 +340,8 @@ void World::BuildGround() {
         auto mn = s["min"].Vec2(), mx = s["max"].Vec2();
         if (mn[0] >= mx[0] || mn[1] >= mx[1]) s["max"].Fail("the maximum must lie beyond the minimum");
         Box b = SlabBox(mn[0], mn[1], mx[0], mx[1], s["top"].Num(), s["thickness"].Positive());
-        groundObjects_.push_back(emit::Solid(s["name"].Str(), b, Layer(s, "layer", "Default"),
-                                             {"box", ColorOf(s, "#808080"), SurfaceOf(s)}));
+        groundObjects_.push_back(emit::NoShadow(emit::Solid(s["name"].Str(), b, Layer(s, "layer", "Default"),
+                                                            {"box", ColorOf(s, "#808080"), SurfaceOf(s)})));
         if (s["top"].Num() > 5) obstacles_.push_back(Footprint(b).Grown(2));
     }
     for (auto& r : g["ramps"].Items()) {
@@ -360,7 +360,7 @@ void World::BuildGround() {
         for (size_t i = 0; i < pts.size(); ++i) {
             auto p = pts[i].Vec2();
             Box pad = SlabBox(p[0] - 0.75 * w, p[1] - 0.75 * w, p[0] + 0.75 * w, p[1] + 0.75 * w, top, t);
-            groundObjects_.push_back(emit::Solid(fmt::format("{}Pad{}", name, i), pad, def, {"box", color, "asphalt"}));
+            groundObjects_.push_back(emit::NoShadow(emit::Solid(fmt::format("{}Pad{}", name, i), pad, def, {"box", color, "asphalt"})));
             if (i + 1 == pts.size()) break;
             auto q = pts[i + 1].Vec2();
             double len = std::hypot(q[0] - p[0], q[1] - p[1]);
@@ -369,7 +369,7 @@ void World::BuildGround() {
             b.center = {(p[0] + q[0]) / 2, top - t / 2, (p[1] + q[1]) / 2};
             b.size = {w, t, len};
             b.yaw = std::atan2(q[0] - p[0], q[1] - p[1]) * kDeg;
-            groundObjects_.push_back(emit::Solid(fmt::format("{}{}", name, i), b, def, {"box", color, surface}));
+            groundObjects_.push_back(emit::NoShadow(emit::Solid(fmt::format("{}{}", name, i), b, def, {"box", color, surface})));
         }
     }
     BuildTerrain(Open("map/offroad.json")["terrain"]);
