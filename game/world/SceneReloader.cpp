@@ -1,0 +1,119 @@
+#include "game/world/SceneReloader.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticReset.h"
+#include "engine/scene/SceneManager.h"
+#include "game/world/MemoryJanitor.h"
+
+ENG_COMPONENT(SceneReloader, eng::Behaviour);
+
+namespace {
+const bool g_reset = eng::StaticReset::Register([] { SceneReloader::ResetStaticState(); }, 10);
+
+bool Loaded(const std::string& name) {
+    eng::Scene s = eng::SceneManager::GetSceneByName(name);
+    return s.IsValid() && s.isLoaded();
+}
+
+bool InBuildList(const std::string& name) {
+    for (const auto& e : eng::SceneManager::BuildList())
+        if (e.name == name) return true;
+    return false;
+}
+
+void Call(const SceneReloader::SceneReloadComplete& fn, bool success) {
+    if (fn) fn(success);
+}
+}  // namespace
+
+void SceneReloader::ResetStaticState() { shared_ = {}; }
+
+SceneReloader* SceneReloader::Shared() {
+    if (auto* r = shared_.get()) return r;
+    eng::GameObject* go = eng::GameObject::Create("SceneReloader");
+    eng::DontDestroyOnLoad(go);
+    auto* r = go->AddComponent<SceneReloader>();
+    shared_ = eng::Handle<SceneReloader>(r);
+    return r;
+}
+
+void SceneReloader::ReloadScene(const std::string& sceneName, SceneReloadComplete onComplete) {
+    StartRoutine(Switch(sceneName, std::move(onComplete)));
+}
+
+void SceneReloader::ReloadSceneByIndex(int buildIndex, SceneReloadComplete onComplete) {
+    // By the build list, so that a world scene that is not loaded yet can be switched to by index.
+    const auto& list = eng::SceneManager::BuildList();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
+        eng::Log::Error(fmt::format("Scene with build index {} is not valid!", buildIndex));
+        Call(onComplete, false);
+        return;
+    }
+    ReloadScene(list[buildIndex].name, std::move(onComplete));
+}
+
+std::vector<std::string> SceneReloader::GetLoadedWorldScenesExcept(const std::string& targetSceneName) const {
+    std::vector<std::string> names;
+    for (const auto& name : worldScenes)
+        if (name != targetSceneName && Loaded(name)) names.push_back(name);
+    return names;
+}
+
+eng::Routine SceneReloader::Switch(std::string sceneName, SceneReloadComplete onComplete) {
+    // 1-2. The scenes to drop are taken before anything loads.
+    eng::Log::Info("SceneReloader: loading scene " + sceneName);
+    const std::vector<std::string> toUnload = GetLoadedWorldScenesExcept(sceneName);
+
+    // 3-5. The wanted scene, additively.
+    if (Loaded(sceneName)) {
+        eng::Log::Info("SceneReloader: scene " + sceneName + " already loaded. Skipping load.");
+        co_await eng::NextFrame{};
+    } else {
+        // Asked of the build list first, so that a wrong name gives the one line below.
+        std::shared_ptr<eng::SceneOperation> op;
+        if (InBuildList(sceneName)) op = eng::SceneManager::LoadSceneAsync(sceneName, eng::LoadSceneMode::Additive);
+        if (op) co_await std::static_pointer_cast<eng::AsyncOperation>(op);
+        // A load that never started, or whose file would not build, leaves the current world as it is.
+        if (!op || !Loaded(sceneName)) {
+            eng::Log::Error("SceneReloader: failed to load scene " + sceneName);
+            Call(onComplete, false);
+            co_return;
+        }
+        eng::Log::Info("SceneReloader: scene loaded " + sceneName);
+        co_await eng::NextFrame{};
+    }
+
+    // 6. The other world scenes, one after the other.
+    int unloaded = 0;
+    std::vector<std::string> refused;
+    for (const auto& name : toUnload) {
+        if (!Loaded(name)) continue;
+        ++unloaded;
+        eng::Log::Info("SceneReloader: unloading unused world scene " + name);
+        auto op = eng::SceneManager::UnloadSceneAsync(name);
+        if (!op) refused.push_back(name);
+        if (op && !op->isDone()) co_await std::static_pointer_cast<eng::AsyncOperation>(op);
+        co_await eng::NextFrame{};
+    }
+
+    // 7. A refused unload still counts: the release runs anyway.
+    if (unloaded > 0 || MemoryJanitor::HasPending()) {
+        auto release = MemoryJanitor::UnloadNow("SceneReloader " + sceneName);
+        co_await std::static_pointer_cast<eng::AsyncOperation>(release);
+    }
+
+    // 8.
+    if (!refused.empty()) {
+        std::string names;
+        for (const auto& n : refused) names += (names.empty() ? "" : ", ") + n;
+        eng::Log::Error(fmt::format("SceneReloader: the engine refused to unload {}; switch to {} incomplete", names,
+                                    sceneName));
+        Call(onComplete, false);
+        co_return;
+    }
+    eng::Log::Info("SceneReloader: scene switch complete " + sceneName);
+    Call(onComplete, true);
+}
