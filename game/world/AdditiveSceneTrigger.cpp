@@ -33,8 +33,8 @@ void AdditiveSceneTrigger::OnTriggerEnter(eng::Collider* other) {
     SceneController* control = SceneController::control();
     if (!control) {
         if (!warnedNoController_)
-            eng::Log::Warning(fmt::format("AdditiveSceneTrigger '{}': no SceneController is loaded; nothing is streamed",
-                                          gameObject()->name()));
+            eng::Log::WarningF("AdditiveSceneTrigger '{}': no SceneController is loaded; nothing is streamed",
+                               gameObject()->name());
         warnedNoController_ = true;
         return;
     }

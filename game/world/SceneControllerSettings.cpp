@@ -49,9 +49,9 @@ SceneControllerSettingsObject* ProjectSceneList::settings() {
         s.read = true;
         s.settings = eng::Resources::Load<SceneControllerSettingsObject>(kResourcePath);
         if (!s.settings)
-            eng::Log::Error(fmt::format("ProjectSceneList: no settings asset \"{}\"; sub-scenes are not streamed and "
-                                        "nothing is unloaded on a zone change",
-                                        kResourcePath));
+            eng::Log::ErrorF("ProjectSceneList: no settings asset \"{}\"; sub-scenes are not streamed and nothing is "
+                             "unloaded on a zone change",
+                             kResourcePath);
     }
     return s.settings.get();
 }

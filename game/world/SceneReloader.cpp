@@ -1,6 +1,7 @@
 #include "game/world/SceneReloader.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -48,7 +49,7 @@ void SceneReloader::ReloadSceneByIndex(int buildIndex, SceneReloadComplete onCom
     // By the build list, so that a world scene that is not loaded yet can be switched to by index.
     const auto& list = eng::SceneManager::BuildList();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
-        eng::Log::Error(fmt::format("Scene with build index {} is not valid!", buildIndex));
+        eng::Log::ErrorF("Scene with build index {} is not valid!", buildIndex);
         Call(onComplete, false);
         return;
     }
@@ -64,12 +65,12 @@ std::vector<std::string> SceneReloader::GetLoadedWorldScenesExcept(const std::st
 
 eng::Routine SceneReloader::Switch(std::string sceneName, SceneReloadComplete onComplete) {
     // 1-2. The scenes to drop are taken before anything loads.
-    eng::Log::Info("SceneReloader: loading scene " + sceneName);
+    eng::Log::InfoF("SceneReloader: loading scene {}", sceneName);
     const std::vector<std::string> toUnload = GetLoadedWorldScenesExcept(sceneName);
 
     // 3-5. The wanted scene, additively.
     if (Loaded(sceneName)) {
-        eng::Log::Info("SceneReloader: scene " + sceneName + " already loaded. Skipping load.");
+        eng::Log::InfoF("SceneReloader: scene {} already loaded. Skipping load.", sceneName);
         co_await eng::NextFrame{};
     } else {
         // Asked of the build list first, so that a wrong name gives the one line below.
@@ -78,11 +79,11 @@ eng::Routine SceneReloader::Switch(std::string sceneName, SceneReloadComplete on
         if (op) co_await std::static_pointer_cast<eng::AsyncOperation>(op);
         // A load that never started, or whose file would not build, leaves the current world as it is.
         if (!op || !Loaded(sceneName)) {
-            eng::Log::Error("SceneReloader: failed to load scene " + sceneName);
+            eng::Log::ErrorF("SceneReloader: failed to load scene {}", sceneName);
             Call(onComplete, false);
             co_return;
         }
-        eng::Log::Info("SceneReloader: scene loaded " + sceneName);
+        eng::Log::InfoF("SceneReloader: scene loaded {}", sceneName);
         co_await eng::NextFrame{};
     }
 
@@ -92,7 +93,7 @@ eng::Routine SceneReloader::Switch(std::string sceneName, SceneReloadComplete on
     for (const auto& name : toUnload) {
         if (!Loaded(name)) continue;
         ++unloaded;
-        eng::Log::Info("SceneReloader: unloading unused world scene " + name);
+        eng::Log::InfoF("SceneReloader: unloading unused world scene {}", name);
         auto op = eng::SceneManager::UnloadSceneAsync(name);
         if (!op) refused.push_back(name);
         if (op && !op->isDone()) co_await std::static_pointer_cast<eng::AsyncOperation>(op);
@@ -101,19 +102,17 @@ eng::Routine SceneReloader::Switch(std::string sceneName, SceneReloadComplete on
 
     // 7. A refused unload still counts: the release runs anyway.
     if (unloaded > 0 || MemoryJanitor::HasPending()) {
-        auto release = MemoryJanitor::UnloadNow("SceneReloader " + sceneName);
+        auto release = MemoryJanitor::UnloadNow(fmt::format("SceneReloader {}", sceneName));
         co_await std::static_pointer_cast<eng::AsyncOperation>(release);
     }
 
     // 8.
     if (!refused.empty()) {
-        std::string names;
-        for (const auto& n : refused) names += (names.empty() ? "" : ", ") + n;
-        eng::Log::Error(fmt::format("SceneReloader: the engine refused to unload {}; switch to {} incomplete", names,
-                                    sceneName));
+        eng::Log::ErrorF("SceneReloader: the engine refused to unload {}; switch to {} incomplete",
+                         fmt::join(refused, ", "), sceneName);
         Call(onComplete, false);
         co_return;
     }
-    eng::Log::Info("SceneReloader: scene switch complete " + sceneName);
+    eng::Log::InfoF("SceneReloader: scene switch complete {}", sceneName);
     Call(onComplete, true);
 }

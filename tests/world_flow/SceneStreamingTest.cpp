@@ -213,3 +213,17 @@ TEST_F(SceneStreamingTest, WithoutTheSettingsAssetNothingIsStreamedOrUnloaded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneStreamingTest, WithoutAControllerATriggerWarnsOnceAndStreamsNothing) {
+    Start();
+    Runtime::DestroyImmediate(SceneController::control()->gameObject());
+    RideTo(100);
+    RideTo(0);
+    RideTo(100);
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Riding", "MyCity"}));
+    EXPECT_EQ(CountOf("AdditiveSceneTrigger 'T1': no SceneController is loaded; nothing is streamed"), 1) << Dump();
+}
+
+}  // namespace
