@@ -50,10 +50,15 @@ void SceneReloader::ReloadSceneByIndex(int buildIndex, SceneReloadComplete onCom
     const auto& list = eng::SceneManager::BuildList();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
         eng::Log::ErrorF("Scene with build index {} is not valid!", buildIndex);
-        Call(onComplete, false);
+        StartRoutine(FailNextFrame(std::move(onComplete)));
         return;
     }
     ReloadScene(list[buildIndex].name, std::move(onComplete));
+}
+
+eng::Routine SceneReloader::FailNextFrame(SceneReloadComplete onComplete) {
+    co_await eng::NextFrame{};
+    Call(onComplete, false);
 }
 
 std::vector<std::string> SceneReloader::GetLoadedWorldScenesExcept(const std::string& targetSceneName) const {
@@ -80,6 +85,7 @@ eng::Routine SceneReloader::Switch(std::string sceneName, SceneReloadComplete on
         // A load that never started, or whose file would not build, leaves the current world as it is.
         if (!op || !Loaded(sceneName)) {
             eng::Log::ErrorF("SceneReloader: failed to load scene {}", sceneName);
+            if (!op) co_await eng::NextFrame{};  // never from inside the caller's own call
             Call(onComplete, false);
             co_return;
         }

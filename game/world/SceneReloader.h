@@ -16,10 +16,11 @@
 
 class SceneReloader : public eng::Behaviour {
 public:
-    /// Called exactly once per switch, on the main thread. `success` is true when the wanted scene is
-    /// loaded and every other world scene was unloaded; false when the switch could not start or
-    /// its load failed (the current world scene then stays loaded), or when the engine refused
-    /// an unload (the release still runs).
+    /// Called exactly once per switch, on the main thread, in a later frame than the call that
+    /// started it. `success` is true when the wanted scene is loaded and every other world scene
+    /// was unloaded; false when the switch could not start (unknown name or build index) or its
+    /// load failed, and the current world scene then stays loaded; false too when the engine
+    /// refused an unload (the release still runs).
     using SceneReloadComplete = std::function<void(bool success)>;
 
     /// The world scenes, in the order their unloads run.
@@ -44,5 +45,6 @@ public:
 
 private:
     eng::Routine Switch(std::string sceneName, SceneReloadComplete onComplete);
+    eng::Routine FailNextFrame(SceneReloadComplete onComplete);
     static inline eng::Handle<SceneReloader> shared_;
 };

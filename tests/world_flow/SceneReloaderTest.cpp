@@ -175,6 +175,7 @@ TEST_P(SceneReloaderBadInput, OneLineAFailureCallbackAndTheCurrentWorldStays) {
     const BadSwitch& c = GetParam();
     if (c.scene.empty()) SwitchByIndex(c.index);
     else Switch(c.scene);
+    EXPECT_TRUE(results.empty()) << "never called back from inside the call";
     RunToCallback();
     Runtime::AdvanceFrames(10);
     EXPECT_EQ(results, std::vector<bool>{false});
