@@ -21,7 +21,10 @@ class Probe : public testsupport::ProbeProcess {
 public:
     explicit Probe(const std::string& content)
         : testsupport::ProbeProcess({"--content", content, "--prefs", PrefsDir()}) {}
-    ~Probe() { std::filesystem::remove_all(PrefsDir()); }
+    ~Probe() {
+        if (running()) Wait();  // closes its input: the probe saves and exits before its folder goes
+        std::filesystem::remove_all(PrefsDir());
+    }
     Json operator()(const Json& cmd) {
         Json a = Send(cmd);
         EXPECT_TRUE(a.is_object() && a.value("ok", false)) << cmd.dump() << " -> " << a.dump();
