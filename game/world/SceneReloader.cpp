@@ -112,7 +112,7 @@ eng::Routine SceneReloader::Switch(std::string sceneName, SceneReloadComplete on
         co_await std::static_pointer_cast<eng::AsyncOperation>(release);
     }
 
-    // 8.
+    // 8. The caller is told.
     if (!refused.empty()) {
         eng::Log::ErrorF("SceneReloader: the engine refused to unload {}; switch to {} incomplete",
                          fmt::join(refused, ", "), sceneName);

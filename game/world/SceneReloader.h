@@ -32,7 +32,8 @@ public:
     static SceneReloader* Shared();
 
     /// Starts the switch to the world scene `sceneName`; `onComplete` may be empty. A name outside
-    /// `worldScenes` is loaded all the same, and every loaded world scene goes.
+    /// `worldScenes` is loaded all the same, and every loaded world scene goes. When the scene is
+    /// already the one loaded, nothing loads or unloads and the callback comes in the next frame.
     void ReloadScene(const std::string& sceneName, SceneReloadComplete onComplete = {});
     /// The same by build-list index; an index outside the build list logs
     /// "Scene with build index <i> is not valid!" and calls back with false.
