@@ -27,6 +27,9 @@ public:
 
 private:
     GameObject* Build(const Json& j, GameObject* parent);
+    static void MarkActive(GameObject* go, bool parentActive);
+    /// Creation callbacks of an object, then of its children, depth first.
+    static void RunCreation(GameObject* go);
     struct PendingRoot {
         GameObject* go;
         Handle<Transform> parent;
