@@ -143,7 +143,12 @@ void BikeCamera::SelectMH() {
     if (auto* t = UnitLetra.get()) t->text = "MPH";
 }
 
-void BikeCamera::BikeAccelForward(float amount) { if (auto* b = Control()) b->accelFwd = amount; }
+void BikeCamera::BikeAccelForward(float amount) {
+    if (auto* b = Control()) {
+        b->accelFwd = amount;
+        b->touchAccelHeld = amount;
+    }
+}
 void BikeCamera::BikeAccelBack(float amount) { if (auto* b = Control()) b->accelBack = amount; }
 void BikeCamera::BikeSteer(float amount) { if (auto* b = Control()) b->steerAmount = amount; }
 void BikeCamera::BikeHandBrake(bool HBrakeing) {
