@@ -131,6 +131,13 @@ void BikeCamera::RestBike() {
     rb->SetRotation(Quaternion::Euler(0, rb->rotation().eulerAngles().y, 0));
     restTime = 2;
     rb->SetVelocity(Vector3::zero);
+    rb->SetAngularVelocity(Vector3::zero);
+    // Upright again, the bike rides again: left crashed it would fall over within a moment with
+    // its input dead.
+    if (auto* b = Control()) {
+        b->crash = false;
+        b->shifting = false;
+    }
 }
 
 void BikeCamera::SelectKM() {
