@@ -269,7 +269,10 @@ void Runtime::RequestDestroy(Object* o, float delay) {
         Log::Warning("Destroying the transform component is not allowed; destroy the object instead");
         return;
     }
-    if (delay == 0) o->destroyRequested_ = true;
+    if (delay == 0) {
+        o->destroyRequested_ = true;
+        if (auto* b = dynamic_cast<Behaviour*>(o)) b->RefreshActive();
+    }
     W().destroys.push_back({Handle<Object>(o), Time::time() + delay});
 }
 
@@ -316,7 +319,10 @@ void Runtime::DestroyImmediate(GameObject* go) {
         g->destroyRequested_ = true;
         for (auto& c : g->components()) {
             c->destroyRequested_ = true;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) DeactivateBehaviour(b);
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                b->RefreshActive();
+                DeactivateBehaviour(b);
+            }
         }
     }
     for (auto* g : all)
