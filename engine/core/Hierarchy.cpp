@@ -253,6 +253,8 @@ void HierarchyBuilder::Finish() {
 
 void HierarchyBuilder::MarkActive(GameObject* go, bool parentActive) {
     go->activeInHierarchy_ = go->activeSelf_ && parentActive && !go->destroyRequested_;
+    for (auto& c : go->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
     for (auto* k : go->transform_->children_) MarkActive(k->gameObject(), go->activeInHierarchy_);
 }
 
