@@ -292,7 +292,10 @@ void Runtime::RequestDestroy(Object* o, float delay) {
         Log::Warning("Destroying the transform component is not allowed; destroy the object instead");
         return;
     }
-    if (delay == 0) o->destroyRequested_ = true;
+    if (delay == 0) {
+        o->destroyRequested_ = true;
+        if (auto* b = dynamic_cast<Behaviour*>(o)) b->RefreshActive();
+    }
     W().destroys.push_back({Handle<Object>(o), Time::time() + delay});
 }
 
@@ -364,6 +367,7 @@ void Runtime::DestroyImmediate(GameObject* go) {
         for (auto& c : g->components()) {
             if (!c->destroyRequested_) marked.emplace_back(c.get());
             c->destroyRequested_ = true;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
         }
     });
     auto dying = [&](GameObject* g) { return h && (g == h.get() || g->transform()->IsChildOf(h->transform())); };
@@ -395,7 +399,10 @@ void Runtime::DestroyImmediate(GameObject* go) {
     for (auto& o : marked)
         if (Object* obj = o.get()) {
             auto* c = dynamic_cast<Component*>(obj);
-            if (survives(c ? c->gameObject() : static_cast<GameObject*>(obj))) obj->destroyRequested_ = false;
+            if (survives(c ? c->gameObject() : static_cast<GameObject*>(obj))) {
+                obj->destroyRequested_ = false;
+                if (auto* b = dynamic_cast<Behaviour*>(c)) b->RefreshActive();
+            }
         }
     auto listedSurvivor = [&](GameObject* g) {
         return std::any_of(all.begin(), all.end(), [&](const Handle<GameObject>& x) { return x.get() == g; }) &&
