@@ -173,7 +173,14 @@ void Resources::LoadLayerNames() {
             Log::Error(fmt::format("Resources: {}: /layers/{}: expected {{\"index\", \"name\"}}", file.string(), i));
             continue;
         }
-        Layers::SetName(l["index"].get<int>(), l["name"].get<std::string>());
+        const Json& ix = l["index"];
+        bool inRange = ix.is_number_unsigned() ? ix.get<unsigned long long>() <= 31
+                                               : ix.get<long long>() >= 0 && ix.get<long long>() <= 31;
+        if (!inRange) {
+            Log::Error(fmt::format("Resources: {}: /layers/{}/index: {} is not a layer 0..31", file.string(), i, ix.dump()));
+            continue;
+        }
+        Layers::SetName(static_cast<int>(ix.get<long long>()), l["name"].get<std::string>());
     }
 }
 
