@@ -110,6 +110,7 @@ private:
     bool started_ = false;
     bool startPending_ = false;
     bool live_ = false;  // OnEnable delivered and listed in the loop
+    bool destroyCalled_ = false;
     uint64_t seq_ = 0;
 };
 
