@@ -21,6 +21,7 @@
 #include "tools/contentgen/Ground.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
+#include "tools/contentgen/Sounds.h"
 #include "tools/contentgen/Texts.h"
 
 namespace fs = std::filesystem;
@@ -731,6 +732,7 @@ ContentFiles World::Build() {
     Node screensDesc = Open("map/screens.json");
     Node textsDesc = Open("map/localization.json");
     const texts::Localization localization = texts::AddTables(textsDesc, out_);
+    sounds::AddFiles(Open("map/sounds.json"), out_);
     const int uiLayer = LayerIndex("UI");
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
