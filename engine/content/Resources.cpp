@@ -105,13 +105,13 @@ std::shared_ptr<Asset> Build(const std::string& rel, const fs::path& file) {
     std::string ext = file.extension().string();
     std::shared_ptr<Asset> asset;
     if (ext == ".json") {
-        Json j;
-        try {
-            j = Json::parse(data);
-        } catch (const Json::parse_error& e) {
-            Log::Error(fmt::format("{}: bad JSON at byte {}: {}", rel, e.byte, e.what()));
+        std::string why;
+        auto parsed = ParseJson(data, why);
+        if (!parsed) {
+            Log::Error(fmt::format("{}: {}", rel, why));
             return nullptr;
         }
+        Json j = std::move(*parsed);
         if (j.is_object() && j.contains("template")) {
             auto t = std::make_shared<Template>();
             if (!j["template"].is_string() || !j.contains("object") || !j["object"].is_object()) {
@@ -180,8 +180,18 @@ void Resources::LoadLayerNames() {
 std::string Resources::Root() { return S().root; }
 
 std::optional<fs::path> Resources::Resolve(const std::string& path) {
-    auto refuse = [&](const char* why) {
-        Log::Error(fmt::format("Resources: refused path \"{}\": {}", path, why));
+    std::string why;
+    auto found = Resolve(path, why);
+    if (!found) {
+        if (why.starts_with("nothing")) Log::Warning(fmt::format("Resources: {} at \"{}\"", why, path));
+        else Log::Error(fmt::format("Resources: refused path \"{}\": {}", path, why));
+    }
+    return found;
+}
+
+std::optional<fs::path> Resources::Resolve(const std::string& path, std::string& why) {
+    auto refuse = [&](const char* reason) {
+        why = reason;
         return std::nullopt;
     };
     if (path.empty()) return refuse("empty path");
@@ -204,10 +214,7 @@ std::optional<fs::path> Resources::Resolve(const std::string& path) {
             for (auto& e : fs::directory_iterator(dir, ec))
                 if (e.path().stem() == stem && e.path().has_extension() && fs::is_regular_file(e.path(), ec))
                     matches.push_back(e.path());
-        if (matches.empty()) {
-            Log::Warning(fmt::format("Resources: nothing at \"{}\"", path));
-            return std::nullopt;
-        }
+        if (matches.empty()) return refuse("nothing");
         std::sort(matches.begin(), matches.end());
         candidate = matches.front();
     }
@@ -217,17 +224,54 @@ std::optional<fs::path> Resources::Resolve(const std::string& path) {
 }
 
 std::optional<Json> Resources::ReadJson(const std::string& path) {
-    auto file = Resolve(path);
-    if (!file) return std::nullopt;
-    std::string data;
-    if (!ReadFile(*file, data)) {
-        Log::Error(fmt::format("{}: cannot read the file", path));
+    std::string why;
+    auto j = ReadJson(path, why);
+    if (!j) Log::Error(fmt::format("{}: {}", path, why));
+    return j;
+}
+
+std::optional<Json> Resources::ReadJson(const std::string& path, std::string& why) {
+    auto file = Resolve(path, why);
+    if (!file) {
+        if (why == "nothing") why = "no such file";
+        else why = "refused path: " + why;
         return std::nullopt;
     }
+    std::string data;
+    if (!ReadFile(*file, data)) {
+        why = "cannot read the file";
+        return std::nullopt;
+    }
+    return ParseJson(data, why);
+}
+
+std::optional<Json> ParseJson(std::string_view text, std::string& why) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                why = fmt::format("bad JSON at byte {}: nested deeper than {} levels", i + 1, kMaxJsonDepth);
+                return std::nullopt;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     try {
-        return Json::parse(data);
+        return Json::parse(text);
     } catch (const Json::parse_error& e) {
-        Log::Error(fmt::format("{}: bad JSON at byte {}: {}", path, e.byte, e.what()));
+        why = fmt::format("bad JSON at byte {}: {}", e.byte, e.what());
+        return std::nullopt;
+    } catch (const Json::exception& e) {
+        why = fmt::format("bad JSON: {}", e.what());
         return std::nullopt;
     }
 }
@@ -330,10 +374,12 @@ void ContentSystem::OnInput() {
 }
 }  // namespace
 
-GameObject* Instantiate(const Template& t, Transform* parent) { return Instantiate(t.object, t.name, parent); }
+GameObject* Instantiate(const Template& t, Transform* parent) {
+    return Instantiate(t.object, t.name, parent, t.path);
+}
 
 GameObject* Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-    return Instantiate(t.object, t.name, position, rotation, parent);
+    return Instantiate(t.object, t.name, position, rotation, parent, t.path);
 }
 
 }  // namespace eng

@@ -47,6 +47,11 @@ public:
     /// Runs after every object of the load exists.
     void Defer(std::function<void()> fn) { fixups_.push_back(std::move(fn)); }
     void RunFixups();
+    /// Fix-ups deferred so far; `DropFixups(n)` forgets those deferred after the first n.
+    size_t FixupCount() const { return fixups_.size(); }
+    void DropFixups(size_t n) {
+        if (n < fixups_.size()) fixups_.resize(n);
+    }
     /// Finds the referenced object, or the named component on it; null with an error when dangling.
     virtual Object* Resolve(const Json& ref) = 0;
 

@@ -172,6 +172,20 @@ TEST(ProbePipe, BadInputAnswersNotOkAndTheProbeGoesOn) {
         {R"({"cmd": "key", "name": "X"})", "\"down\" must be"},
         {R"({"cmd": "prefs_set", "key": "k", "value": [1]})", "\"value\" must be an int"},
         {R"({"cmd": "timescale", "value": -1})", "\"value\" must be a number"},
+        // A load that fails says so, whichever line comes first.
+        {R"({"cmd": "load", "scene": "Broken"})", "scenes/Broken.json: bad JSON at byte"},
+        {R"({"cmd": "load", "scene": 4294967296})", "\"scene\" must be a whole number"},
+        // Numbers out of range are refused rather than wrapped.
+        {R"({"cmd": "frames", "n": 4294967297})", "\"n\" must be"},
+        {R"({"cmd": "prefs_set", "key": "k", "value": 4294967297})", "\"value\" must be a whole number"},
+        {R"({"cmd": "call", "component": "ProbeFixture", "method": "Add", "arg": 4294967297})", "Add takes an int"},
+        {R"({"cmd": "call", "component": "ProbeFixture", "method": "Add", "arg": 1e30})", "Add takes an int"},
+        {R"({"cmd": "log", "since": 1e30})", "\"since\" must be"},
+        {R"({"cmd": "events", "since": -1})", "\"since\" must be"},
+        {R"({"cmd": "raycast", "from": [0, 1, 0], "dir": [0, -1, 0], "max": 1e300})", "\"max\" must be a number"},
+        {R"({"cmd": "axis", "name": "Vertical", "value": 1e300})", "\"value\" must be a number"},
+        // One command's work is bounded: a day at a microsecond a frame is refused, not run.
+        {R"({"cmd": "seconds", "t": 86400, "dt": 0.000001})", "frames"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -208,7 +208,8 @@ TEST_F(SceneManagerTest, MissingSceneFileIsLoggedAndNothingChanges) {
     for (int i = 0; i < 6; ++i) Frame();
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(Loaded(), (std::vector<std::string>{"Menu"}));
-    EXPECT_TRUE(Logged("Scene 'Ghost' couldn't be loaded from \"scenes/Ghost.json\""));
+    EXPECT_TRUE(Logged("scenes/Ghost.json: no such file; scene 'Ghost' couldn't be loaded"));
+    EXPECT_EQ(Errors(), 2);  // one line for each of the two loads
 }
 
 }  // namespace
