@@ -125,7 +125,7 @@ std::shared_ptr<AudioClip> AudioClip::FromOgg(const std::vector<unsigned char>& 
     return Create(std::move(name), std::move(out), channels, rate);
 }
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, const std::string& resourcePath) {
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::ifstream in(path, std::ios::binary);
@@ -142,7 +142,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) clip = FromOgg(bytes, name, &why);
     else clip = FromWav(bytes, name, &why);
     if (!clip) Log::ErrorF("AudioClip: \"{}\" could not be read: {}", path, why);
-    else clip->path_ = path;
+    else clip->path_ = resourcePath.empty() ? path : resourcePath;
     cache[path] = clip;
     return clip;
 }

@@ -15,7 +15,8 @@ public:
     static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels, int frequency);
     /// Loads a .wav or .ogg file (by content, not extension). A missing or malformed file logs
     /// one error line per path and returns null. Loaded clips are cached by path.
-    static std::shared_ptr<AudioClip> Load(const std::string& path);
+    /// `resourcePath`, when given, is the name the clip is saved under instead of the file path.
+    static std::shared_ptr<AudioClip> Load(const std::string& path, const std::string& resourcePath = {});
     /// Parses WAV bytes; null and a reason on failure.
     static std::shared_ptr<AudioClip> FromWav(const std::vector<unsigned char>& bytes, std::string name, std::string* error = nullptr);
     static std::shared_ptr<AudioClip> FromOgg(const std::vector<unsigned char>& bytes, std::string name, std::string* error = nullptr);

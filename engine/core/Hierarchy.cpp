@@ -239,12 +239,37 @@ void HierarchyBuilder::Finish() {
             detail::AddRoot(go, s.handle);
         }
     }
+    // The whole build is in place and active as authored before the first creation callback, so
+    // that every callback finds every object of it.
+    for (auto& p : pending) {
+        Transform* parent = p.go->transform_->parent_;
+        MarkActive(p.go, parent ? parent->gameObject()->activeInHierarchy() : true);
+    }
     for (auto& p : pending) {
         Handle<GameObject> h(p.go);
-        if (!h) continue;
-        Transform* parent = p.go->transform_->parent_;
-        p.go->UpdateActiveInHierarchy(parent ? parent->gameObject()->activeInHierarchy() : true);
+        if (h) RunCreation(p.go);
     }
+}
+
+void HierarchyBuilder::MarkActive(GameObject* go, bool parentActive) {
+    go->activeInHierarchy_ = go->activeSelf_ && parentActive && !go->destroyRequested_;
+    for (auto& c : go->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
+    for (auto* k : go->transform_->children_) MarkActive(k->gameObject(), go->activeInHierarchy_);
+}
+
+void HierarchyBuilder::RunCreation(GameObject* go) {
+    // A callback may deactivate, destroy or re-parent what has not had its own callbacks yet.
+    Handle<GameObject> self(go);
+    std::vector<Handle<Behaviour>> bs;
+    for (auto& c : go->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.emplace_back(b);
+    for (auto& b : bs)
+        if (b && self && go->activeInHierarchy_) Runtime::ActivateBehaviour(b.get());
+    if (!self || !go->activeInHierarchy_) return;
+    std::vector<Handle<Transform>> kids(go->transform_->children_.begin(), go->transform_->children_.end());
+    for (auto& k : kids)
+        if (k && self && k->parent() == go->transform_) RunCreation(k->gameObject());
 }
 
 namespace {

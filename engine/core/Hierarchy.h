@@ -28,6 +28,9 @@ public:
 private:
     GameObject* Build(const Json& j, GameObject* parent);
     void Fill(GameObject* go, const Json& j, GameObject* parent);
+    static void MarkActive(GameObject* go, bool parentActive);
+    /// Creation callbacks of an object, then of its children, depth first.
+    static void RunCreation(GameObject* go);
     struct PendingRoot {
         GameObject* go;
         Handle<Transform> parent;

@@ -38,6 +38,8 @@ public:
     static Collider* Resolve(const btCollisionObject* o, int childIndex);
     static Rigidbody* BodyOf(const btCollisionObject* o);
     bool LayersCollide(int a, int b) const;
+    /// Whether any layer of set `a` collides with any of set `b` (bit i = layer i).
+    bool LayerSetsCollide(uint32_t a, uint32_t b) const;
     void RefreshPairs();
     void RefreshPairs(btCollisionObject* o);
 

@@ -72,7 +72,9 @@ void Rigidbody::Destroy() {
     auto* w = PhysicsWorld::Instance();
     if (!body_) return;
     if (w) {
-        for (auto* j : w->joints) j->Remove();
+        // Only the joints on this body go; the others keep their constraints.
+        for (auto* j : w->joints)
+            if (j->Joins(this)) j->Remove();
         w->world->removeRigidBody(body_);
     }
     delete body_;
@@ -119,6 +121,7 @@ void Rigidbody::RebuildShape() {
         com_ = vol > 0 ? sum / vol : Vector3{};
     }
     for (auto* c : children_) compound_->addChildShape(ToBt(c->relPos_ - com_, c->relRot_), c->shape_);
+    UpdateShapeLayers(false);
     compound_->recalculateLocalAabb();
     btTransform t = ToBt(pivot + rot * com_, rot);
     body_->setWorldTransform(t);
@@ -130,6 +133,20 @@ void Rigidbody::RebuildShape() {
         w->RefreshPairs(body_);
         if (body_->getBroadphaseHandle()) w->world->updateSingleAabb(body_);
     }
+}
+
+void Rigidbody::UpdateShapeLayers(bool refresh) {
+    layersDirty_ = false;
+    uint32_t bits = 0;
+    for (auto* c : children_) {
+        c->layer_ = c->gameObject()->layer();
+        bits |= 1u << (c->layer_ & 31);
+    }
+    if (!bits) bits = 1u << (gameObject()->layer() & 31);
+    // Pairs built under the old layers are dropped; RebuildShape refreshes them itself.
+    if (bits != shapeLayers_) refresh = true;
+    shapeLayers_ = bits;
+    if (auto* w = PhysicsWorld::Instance(); refresh && w && body_) w->RefreshPairs(body_);
 }
 
 void Rigidbody::ApplyMassProps() {
@@ -236,6 +253,7 @@ void Rigidbody::PreStep(float dt) {
         hasMoveTarget_ = hasMoveRot_ = false;
         body_->activate(true);
     }
+    ApplyPending();
     if (!isKinematic && dt > 0) {
         btVector3 v = body_->getLinearVelocity() * (1.0f / (1.0f + dt * drag));
         btVector3 av = body_->getAngularVelocity() * (1.0f / (1.0f + dt * angularDrag));
@@ -268,16 +286,52 @@ void Rigidbody::PostStep() {
 
 // ---------------------------------------------------------------- state
 
-Vector3 Rigidbody::velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : Vector3{}; }
+Vector3 Rigidbody::velocity() const {
+    if (body_) return FromBt(body_->getLinearVelocity());
+    return pending_.hasVelocity ? pending_.velocity : Vector3{};
+}
 void Rigidbody::SetVelocity(const Vector3& v) {
-    if (!Usable("velocity", v) || !body_ || isKinematic) return;
+    if (!Usable("velocity", v) || isKinematic) return;
+    if (!body_) {
+        pending_.hasVelocity = true;
+        pending_.velocity = v;
+        return;
+    }
     body_->setLinearVelocity(ToBt(v));
     body_->activate(true);
 }
-Vector3 Rigidbody::angularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : Vector3{}; }
+Vector3 Rigidbody::angularVelocity() const {
+    if (body_) return FromBt(body_->getAngularVelocity());
+    return pending_.hasAngular ? pending_.angular : Vector3{};
+}
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
-    if (!Usable("angular velocity", w) || !body_ || isKinematic) return;
+    if (!Usable("angular velocity", w) || isKinematic) return;
+    if (!body_) {
+        pending_.hasAngular = true;
+        pending_.angular = w;
+        return;
+    }
     body_->setAngularVelocity(ToBt(w));
+    body_->activate(true);
+}
+
+bool Rigidbody::Pending::any() const {
+    Vector3 z;
+    return hasVelocity || hasAngular || !(force == z) || !(torque == z) || !(impulse == z) || !(torqueImpulse == z) ||
+           !(angularAccel == z) || !(angularVelocityChange == z);
+}
+
+void Rigidbody::ApplyPending() {
+    if (!body_ || !pending_.any()) return;
+    Pending p = pending_;
+    pending_ = Pending{};
+    if (isKinematic) return;
+    if (p.hasVelocity) body_->setLinearVelocity(ToBt(p.velocity));
+    if (p.hasAngular) body_->setAngularVelocity(ToBt(p.angular));
+    body_->applyCentralForce(ToBt(p.force));
+    body_->applyTorque(ToBt(p.torque + WorldInertiaTimes(p.angularAccel)));
+    body_->applyCentralImpulse(ToBt(p.impulse));
+    body_->applyTorqueImpulse(ToBt(p.torqueImpulse + WorldInertiaTimes(p.angularVelocityChange)));
     body_->activate(true);
 }
 
@@ -346,7 +400,16 @@ Vector3 Rigidbody::WorldInertiaTimes(const Vector3& a) const {
 }
 
 void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
-    if (!Usable("force", f) || !body_ || isKinematic) return;
+    if (!Usable("force", f) || isKinematic) return;
+    if (!body_) {
+        switch (mode) {
+            case ForceMode::Force: pending_.force += f; break;
+            case ForceMode::Acceleration: pending_.force += f * mass; break;
+            case ForceMode::Impulse: pending_.impulse += f; break;
+            case ForceMode::VelocityChange: pending_.impulse += f * mass; break;
+        }
+        return;
+    }
     switch (mode) {
         case ForceMode::Force: body_->applyCentralForce(ToBt(f)); break;
         case ForceMode::Acceleration: body_->applyCentralForce(ToBt(f * mass)); break;
@@ -362,7 +425,16 @@ void Rigidbody::AddRelativeForce(const Vector3& f, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
-    if (!Usable("torque", t) || !body_ || isKinematic) return;
+    if (!Usable("torque", t) || isKinematic) return;
+    if (!body_) {
+        switch (mode) {
+            case ForceMode::Force: pending_.torque += t; break;
+            case ForceMode::Acceleration: pending_.angularAccel += t; break;
+            case ForceMode::Impulse: pending_.torqueImpulse += t; break;
+            case ForceMode::VelocityChange: pending_.angularVelocityChange += t; break;
+        }
+        return;
+    }
     switch (mode) {
         case ForceMode::Force: body_->applyTorque(ToBt(t)); break;
         case ForceMode::Acceleration: body_->applyTorque(ToBt(WorldInertiaTimes(t))); break;
@@ -378,7 +450,13 @@ void Rigidbody::AddRelativeTorque(const Vector3& t, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode mode) {
-    if (!Usable("force", f) || !Usable("force position", p) || !body_ || isKinematic) return;
+    if (!Usable("force", f) || !Usable("force position", p) || isKinematic) return;
+    if (!body_) {
+        AddForce(f, mode);
+        AddTorque(Vector3::Cross(p - worldCenterOfMass(), mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange ? f * mass : f),
+                  mode == ForceMode::Acceleration ? ForceMode::Force : mode == ForceMode::VelocityChange ? ForceMode::Impulse : mode);
+        return;
+    }
     btVector3 r = ToBt(p - worldCenterOfMass());
     bool scaled = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
     btVector3 fs = ToBt(scaled ? f * mass : f);

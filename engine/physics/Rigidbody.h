@@ -77,6 +77,8 @@ public:
     // --- world side ---
     btRigidBody* bt() const { return body_; }
     const std::vector<Collider*>& shapeColliders() const { return children_; }
+    /// Layers of the compound's children (bit i = layer i); the body's own layer when it has none.
+    uint32_t shapeLayers() const { return shapeLayers_; }
     /// Velocities as they were before the last step resolved contacts.
     void PreStepVelocities(Vector3& v, Vector3& w) const { v = prevVelocity_; w = prevAngular_; }
 
@@ -98,6 +100,9 @@ private:
     btCompoundShape* compound_ = nullptr;
     std::vector<Collider*> children_;
     bool shapeDirty_ = true;
+    bool layersDirty_ = false;
+    uint32_t shapeLayers_ = 1;
+    void UpdateShapeLayers(bool refresh);
     Vector3 com_;
     bool comCustom_ = false;
     Vector3 inertia_{1, 1, 1};
@@ -112,6 +117,15 @@ private:
     Quaternion moveRot_;
     bool hasMoveRot_ = false;
     Vector3 prevVelocity_, prevAngular_;
+    // What scripts gave the body before Bullet's body exists (first step, re-enable); applied then.
+    struct Pending {
+        bool hasVelocity = false, hasAngular = false;
+        Vector3 velocity, angular;
+        Vector3 force, torque, impulse, torqueImpulse;  // world space, N / N m / N s / N m s
+        Vector3 angularAccel, angularVelocityChange;    // scaled by the inertia once it is known
+        bool any() const;
+    } pending_;
+    void ApplyPending();
     mutable std::string lastBad_;
 };
 

@@ -118,10 +118,7 @@ bool StillLoading(Scene s) {
 
 void UnloadNow(Scene s) {
     // Objects go first; listeners still see the scene's name and index.
-    for (GameObject* root : s.GetRootGameObjects()) {
-        Handle<GameObject> h(root);
-        if (h) Runtime::DestroyImmediate(root);
-    }
+    Scenes::DestroyRoots(s);
     SceneManager::sceneUnloaded.Invoke(s);
     Scenes::Unload(s);
 }

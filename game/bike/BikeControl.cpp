@@ -64,6 +64,7 @@ void BikeControl::Describe(TypeBuilder<BikeControl>& t) {
         .Field("steerAmount", &BikeControl::steerAmount)
         .Field("brake", &BikeControl::brake)
         .Field("touchHandBrake", &BikeControl::touchHandBrake)
+        .Field("touchAccelHeld", &BikeControl::touchAccelHeld)
         .Field("shift", &BikeControl::shift)
         .Field("stoppie", &BikeControl::stoppie)
         .Field("burnout", &BikeControl::burnout)

@@ -50,7 +50,7 @@ void EngineSoundFeed::Start() {
     }
     waitAtShifting_ = WaitForSeconds{waitAtShifting};
     _waitAtShifting = waitAtShifting;
-    if (bike) currentGear = bike->currentGear;
+    if (bike) currentGear = seenGear_ = bike->currentGear;
 }
 
 Routine EngineSoundFeed::EndShift() {
@@ -70,9 +70,13 @@ void EngineSoundFeed::Update() {
     if (!bike || !synth) return;
     synth->carCurrentSpeed = bike->kmHora;
     synth->engineCurrentRPM = std::max(bike->motorRPM, 500.0f);
-    if (bike->currentGear != currentGear) {
+    // One flag per shift: a new gear restarts the wait, so a quick run of shifts keeps the flag
+    // until the wait after the last one (a routine per frame would end it after the first).
+    if (bike->currentGear != seenGear_) {
+        seenGear_ = bike->currentGear;
         synth->isShifting = true;
-        StartRoutine(EndShift());
+        StopRoutine(endShift_);
+        endShift_ = StartRoutine(EndShift());
     }
     // Throttle and reverse follow the bike itself, so touch riding sounds the same as the keyboard.
     synth->gasPedalPressing = bike->Throttle() > 0 && bike->currentGear == currentGear;

@@ -21,6 +21,7 @@
 #include "tools/contentgen/Ground.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
+#include "tools/contentgen/SoundEffects.h"
 #include "tools/contentgen/Sounds.h"
 #include "tools/contentgen/Texts.h"
 
@@ -158,8 +159,10 @@ struct Prop {
 
 const std::map<std::string, Prop>& PropKinds() {
     static const std::map<std::string, Prop> kinds{
-        {"lamp", {{0.3, 7, 0.3}, "cylinder", "#c8c8c0", "StreetLight", "Obstacle", false}},
-        {"tree", {{1.2, 9, 1.2}, "cylinder", "#4f6b2f", "", "Obstacle", false}},
+        // Poles and trunks stand on their own layer: the chase camera's occlusion ignores them, so
+        // riding past one does not pull the camera in for a frame.
+        {"lamp", {{0.3, 7, 0.3}, "cylinder", "#c8c8c0", "StreetLight", "ThinProps", false}},
+        {"tree", {{1.2, 9, 1.2}, "cylinder", "#4f6b2f", "", "ThinProps", false}},
         {"rock", {{3, 2, 3}, "box", "#7f7a70", "", "Obstacle", true}},
         {"container", {{2.5, 2.6, 6}, "box", "#a04030", "", "Obstacle", true}},
         {"barrel", {{0.8, 1.2, 0.8}, "cylinder", "#3060a0", "", "Obstacle", false}},
@@ -188,6 +191,8 @@ private:
         return it->second;
     }
     std::string Tag(const Node& n);
+    /// The surface kind a wheel reads off the ground it touches ("street" or "ground"), by `tag`.
+    std::string SurfaceTag(const Node& n, const std::string& fallback = "street");
     void LoadLists();
     void BuildGround();
     void BuildTerrain(const Node& t);
@@ -239,6 +244,13 @@ int World::Layer(const Node& n, const std::string& key, const std::string& fallb
 std::string World::Tag(const Node& n) {
     std::string t = n.Str();
     if (!tags_.count(t)) n.Fail("tag \"" + t + "\" is not in map/lists.json");
+    return t;
+}
+
+std::string World::SurfaceTag(const Node& n, const std::string& fallback) {
+    if (!n.Has("tag")) return fallback;
+    std::string t = Tag(n["tag"]);
+    if (t != "street" && t != "ground") n["tag"].Fail("a ground surface is \"street\" or \"ground\"");
     return t;
 }
 
@@ -326,29 +338,31 @@ void World::BuildGround() {
     Node g = Open("map/ground.json");
     int def = LayerIndex("Default");
     for (auto& s : g["slabs"].Items()) {
-        s.Only({"name", "min", "max", "top", "thickness", "color", "layer"});
+        s.Only({"name", "min", "max", "top", "thickness", "color", "layer", "tag"});
         auto mn = s["min"].Vec2(), mx = s["max"].Vec2();
         if (mn[0] >= mx[0] || mn[1] >= mx[1]) s["max"].Fail("the maximum must lie beyond the minimum");
         Box b = SlabBox(mn[0], mn[1], mx[0], mx[1], s["top"].Num(), s["thickness"].Positive());
-        groundObjects_.push_back(emit::Solid(s["name"].Str(), b, Layer(s, "layer", "Default"), {"box", ColorOf(s, "#808080")}));
+        groundObjects_.push_back(
+            emit::Solid(s["name"].Str(), b, Layer(s, "layer", "Default"), {"box", ColorOf(s, "#808080")}, SurfaceTag(s)));
         if (s["top"].Num() > 5) obstacles_.push_back(Footprint(b).Grown(2));
     }
     for (auto& r : g["ramps"].Items()) {
-        r.Only({"name", "from", "to", "width", "thickness", "color", "layer"});
+        r.Only({"name", "from", "to", "width", "thickness", "color", "layer", "tag"});
         Box b = RampBox(r["from"].Vec3(), r["to"].Vec3(), r["width"].Positive(), r.Num("thickness", 1.5));
-        groundObjects_.push_back(emit::Solid(r["name"].Str(), b, Layer(r, "layer", "Default"), {"box", ColorOf(r, "#3a3a3e")}));
+        groundObjects_.push_back(
+            emit::Solid(r["name"].Str(), b, Layer(r, "layer", "Default"), {"box", ColorOf(r, "#3a3a3e")}, SurfaceTag(r)));
         obstacles_.push_back(Footprint(b).Grown(2));
     }
     for (auto& s : g["strips"].Items()) {
-        s.Only({"name", "points", "top", "width", "thickness", "color"});
+        s.Only({"name", "points", "top", "width", "thickness", "color", "tag"});
         auto pts = s["points"].Items();
         if (pts.size() < 2) s["points"].Fail("a strip needs two points or more");
         double top = s["top"].Num(), w = s["width"].Positive(), t = s["thickness"].Positive();
-        std::string name = s["name"].Str(), color = ColorOf(s, "#3a3a3e");
+        std::string name = s["name"].Str(), color = ColorOf(s, "#3a3a3e"), tag = SurfaceTag(s);
         for (size_t i = 0; i < pts.size(); ++i) {
             auto p = pts[i].Vec2();
             Box pad = SlabBox(p[0] - 0.75 * w, p[1] - 0.75 * w, p[0] + 0.75 * w, p[1] + 0.75 * w, top, t);
-            groundObjects_.push_back(emit::Solid(fmt::format("{}Pad{}", name, i), pad, def, {"box", color}));
+            groundObjects_.push_back(emit::Solid(fmt::format("{}Pad{}", name, i), pad, def, {"box", color}, tag));
             if (i + 1 == pts.size()) break;
             auto q = pts[i + 1].Vec2();
             double len = std::hypot(q[0] - p[0], q[1] - p[1]);
@@ -357,7 +371,7 @@ void World::BuildGround() {
             b.center = {(p[0] + q[0]) / 2, top - t / 2, (p[1] + q[1]) / 2};
             b.size = {w, t, len};
             b.yaw = std::atan2(q[0] - p[0], q[1] - p[1]) * kDeg;
-            groundObjects_.push_back(emit::Solid(fmt::format("{}{}", name, i), b, def, {"box", color}));
+            groundObjects_.push_back(emit::Solid(fmt::format("{}{}", name, i), b, def, {"box", color}, tag));
         }
     }
     BuildTerrain(Open("map/offroad.json")["terrain"]);
@@ -440,6 +454,7 @@ void World::BuildTerrain(const Node& t) {
     V3 c3{corner[0], bottom, corner[1]};
     std::string name = t["name"].Str();
     groundObjects_.push_back(emit::Terrain(name, c3, size, res, heights, ColorOf(t, "#6f8a4a")));
+    groundObjects_.back()["tag"] = SurfaceTag(t, "ground");
     terrain_.corner = c3;
     terrain_.size = size;
     terrain_.resolution = res;
@@ -732,7 +747,7 @@ ContentFiles World::Build() {
     Node screensDesc = Open("map/screens.json");
     Node textsDesc = Open("map/localization.json");
     const texts::Localization localization = texts::AddTables(textsDesc, out_);
-    sounds::AddFiles(Open("map/sounds.json"), out_);
+    effects::AddFiles(Open("map/sound_effects.json"), out_);
     const int uiLayer = LayerIndex("UI");
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
@@ -792,7 +807,8 @@ ContentFiles World::Build() {
         texts::BindLabels(localization, textsDesc, name, roots);
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
-    bikes::AddFiles(out_, BikeSpawn(), layerOf);
+    bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
+    sounds::AddBikeClips(out_);
     rig::AddFiles(out_);
     return out_;
 }

@@ -1,94 +1,121 @@
 #include "tools/contentgen/Sounds.h"
 
 #include <cmath>
-#include <set>
 
 #include "tools/contentgen/Synth.h"
 
 namespace contentgen::sounds {
-
 namespace {
 
-constexpr double kMaxSeconds = 3;
+using namespace synth;
 
-synth::Wave WaveOf(const Node& n) {
-    std::string w = n.Str();
-    if (w == "sine") return synth::Wave::Sine;
-    if (w == "square") return synth::Wave::Square;
-    if (w == "saw") return synth::Wave::Saw;
-    if (w == "triangle") return synth::Wave::Triangle;
-    n.Fail("expected sine, square, saw, triangle or noise");
+/// Short clicks of noise at pseudo-random times: gravel under the tyre, debris after a crash.
+Signal Crackle(double seconds, double perSecond, double length, std::uint32_t seed) {
+    Signal out = Silence(seconds);
+    Signal dice = MakeNoise(seconds, seed);
+    const int every = std::max(1, static_cast<int>(kRate / perSecond));
+    for (size_t i = 0; i + every < out.size(); i += every) {
+        double at = (i + (dice[i] * 0.5 + 0.5) * every) / kRate;
+        Signal click = HighPass(MakeNoise(length, seed + static_cast<std::uint32_t>(i)), 1500);
+        Decay(click, length / 4);
+        Mix(out, click, 0.3 + 0.7 * std::fabs(dice[i + 1]), at);
+    }
+    out.resize(Samples(seconds));
+    return out;
 }
 
-synth::Noise NoiseOf(const Node& n) {
-    std::string c = n.Str();
-    if (c == "white") return synth::Noise::White;
-    if (c == "pink") return synth::Noise::Pink;
-    if (c == "brown") return synth::Noise::Brown;
-    n.Fail("expected white, pink or brown");
+/// A dog ring engaging: a dull knock and a metal tick, then the second tick of the lever.
+Signal GearChange() {
+    Signal knock = Tone(Wave::Sine, 120, 65, 0.16);
+    Decay(knock, 0.035);
+    Signal tick = BandPass(MakeNoise(0.03, 3), 2600, 2.5);
+    Decay(tick, 0.006);
+    Signal s = knock;
+    Mix(s, tick, 2.2);
+    Signal second = BandPass(MakeNoise(0.02, 4), 3400, 3);
+    Decay(second, 0.004);
+    Mix(s, second, 1.0, 0.055);
+    Fade(s, 0.001, 0.02);
+    return Normalized(s, 0.8);
 }
 
-/// One layer: its source, then envelope, tremolo, filters and drive, in that order.
-synth::Signal Layer(const Node& l) {
-    l.Only({"wave", "from", "to", "noise", "seed", "seconds", "vibrato", "attack", "release", "decay", "tremolo",
-            "lowpass", "highpass", "bandpass", "drive", "at", "gain"});
-    double seconds = l["seconds"].Positive();
-    synth::Signal s;
-    std::string wave = l["wave"].Str();
-    if (wave == "noise") {
-        s = synth::MakeNoise(seconds, static_cast<std::uint32_t>(l.Int("seed", 1)),
-                             l.Has("noise") ? NoiseOf(l["noise"]) : synth::Noise::White);
-    } else if (l.Has("vibrato")) {
-        auto v = l["vibrato"].Vec2();  // [depth, rate Hz]
-        s = synth::Vibrato(WaveOf(l["wave"]), l["from"].Positive(), v[0], v[1], seconds);
-    } else {
-        double from = l["from"].Positive();
-        s = synth::Tone(WaveOf(l["wave"]), from, l.Has("to") ? l["to"].Positive() : from, seconds);
+/// The bike hitting the road: a body thump, a scrape of metal and plastic, rings and debris.
+Signal Crash() {
+    const double len = 1.3;
+    Signal thump = LowPass(MakeNoise(0.6, 21, Noise::Brown), 350);
+    Decay(thump, 0.12);
+    Signal boom = Tone(Wave::Sine, 70, 38, 0.5);
+    Decay(boom, 0.12);
+    Signal scrape = BandPass(MakeNoise(1.1, 22), 2800, 1.5);
+    Signal wobble = LowPass(MakeNoise(1.1, 23), 25);  // the scrape's level rocks as the bike slides
+    for (auto& v : wobble) v = static_cast<float>(0.6 + 4 * v);
+    Multiply(scrape, wobble);
+    Envelope(scrape, 0.02, 0.6);
+    Signal s = Silence(len);
+    Mix(s, thump, 1.4);
+    Mix(s, boom, 0.9);
+    Mix(s, scrape, 0.5, 0.04);
+    const double rings[] = {1230, 1870, 2710, 3490};
+    for (double hz : rings) {
+        Signal r = Tone(Wave::Sine, hz, hz * 0.99, 0.9);
+        Decay(r, 0.18);
+        Mix(s, r, 0.08, 0.01);
     }
-    if (l.Has("attack") || l.Has("release")) synth::Envelope(s, l.Num("attack", 0.002), l.Num("release", 0.01));
-    if (l.Has("decay")) synth::Decay(s, l["decay"].Positive());
-    if (l.Has("tremolo")) {
-        auto t = l["tremolo"].Vec2();  // [rate Hz, depth 0..1]
-        if (t[1] < 0 || t[1] > 1) l["tremolo"].Fail("depth must be from 0 to 1");
-        synth::Signal mod = synth::Tone(synth::Wave::Sine, t[0], t[0], seconds);
-        for (auto& m : mod) m = static_cast<float>(1 - t[1] * (0.5 - 0.5 * m));
-        synth::Multiply(s, mod);
-    }
-    if (l.Has("highpass")) s = synth::HighPass(s, l["highpass"].Positive());
-    if (l.Has("lowpass")) s = synth::LowPass(s, l["lowpass"].Positive());
-    if (l.Has("bandpass")) {
-        auto b = l["bandpass"].Vec2();  // [centre Hz, q]
-        s = synth::BandPass(s, b[0], b[1]);
-    }
-    if (l.Has("drive")) s = synth::Saturate(s, l["drive"].Positive());
-    synth::Fade(s, 0.001, 0.003);
-    return s;
+    Mix(s, Crackle(0.9, 14, 0.02, 24), 0.35, 0.25);
+    s = Saturate(s, 1.8);
+    s.resize(Samples(len));
+    Fade(s, 0.001, 0.15);
+    return Normalized(s, 0.9);
+}
+
+/// Rolling on asphalt: a soft low hiss with the beat of the tread. Loops cleanly (whole beats).
+Signal StreetRoll() {
+    Signal s = LowPass(MakeNoise(1.0, 31, Noise::Pink), 700);
+    Signal beat = Tone(Wave::Sine, 16, 16, 1.0);
+    for (auto& v : beat) v = static_cast<float>(0.8 + 0.2 * v);
+    Multiply(s, beat);
+    Fade(s, 0.01, 0.01);
+    return Normalized(s, 0.45);
+}
+
+/// A tyre squealing on asphalt: a wavering tone over a hiss.
+Signal StreetSkid() {
+    Signal s = Vibrato(Wave::Triangle, 1150, 0.025, 11, 0.8);
+    Mix(s, Vibrato(Wave::Sine, 2310, 0.03, 7, 0.8), 0.25);
+    Mix(s, BandPass(MakeNoise(0.8, 41), 1600, 1.2), 0.9);
+    s = LowPass(s, 5000);
+    Envelope(s, 0.03, 0.2);
+    return Normalized(s, 0.7);
+}
+
+/// Rolling on sand and earth: a rumble with grit crackling under it.
+Signal GroundRoll() {
+    Signal s = LowPass(MakeNoise(1.0, 51, Noise::Brown), 500);
+    Mix(s, Crackle(1.0, 45, 0.012, 52), 0.25);
+    Fade(s, 0.01, 0.01);
+    return Normalized(s, 0.5);
+}
+
+/// Sliding on earth: a broad rough hiss, the grit louder.
+Signal GroundSkid() {
+    Signal s = BandPass(MakeNoise(0.8, 61), 800, 0.7);
+    Signal rough = LowPass(MakeNoise(0.8, 62), 40);
+    for (auto& v : rough) v = static_cast<float>(0.5 + 3 * std::fabs(v));
+    Multiply(s, rough);
+    Mix(s, Crackle(0.8, 60, 0.01, 63), 0.4);
+    Envelope(s, 0.03, 0.2);
+    return Normalized(s, 0.7);
 }
 
 }  // namespace
 
-void AddFiles(const Node& desc, ContentFiles& out) {
-    desc.Only({"peak", "clips"});
-    double peak = desc["peak"].Positive();
-    if (peak > 1) desc["peak"].Fail("at most 1");
-    std::set<std::string> names;
-    for (auto& c : desc["clips"].Items()) {
-        c.Only({"name", "layers"});
-        std::string name = c["name"].Str();
-        if (name.empty() || name.find_first_of("/\\.") != std::string::npos) c["name"].Fail("expected a plain file name");
-        if (!names.insert(name).second) c["name"].Fail("clip named twice");
-        synth::Signal mix;
-        for (auto& l : c["layers"].Items()) {
-            double at = l.Num("at", 0);
-            if (at < 0) l["at"].Fail("must not be negative");
-            synth::Mix(mix, Layer(l), l.Num("gain", 1), at);
-        }
-        if (synth::Seconds(mix) > kMaxSeconds) c["layers"].Fail("the clip is longer than 3 s");
-        double loudest = 0;
-        for (float v : mix) loudest = std::max(loudest, std::fabs(static_cast<double>(v)));
-        if (loudest < 1e-4) c["layers"].Fail("the clip is silent");
-        out["sounds/" + name + ".wav"] = synth::Wav(synth::Normalized(mix, peak));
-    }
+void AddBikeClips(ContentFiles& out) {
+    out[kGearChange] = Wav(GearChange());
+    out[kCrash] = Wav(Crash());
+    out[kStreetRoll] = Wav(StreetRoll());
+    out[kStreetSkid] = Wav(StreetSkid());
+    out[kGroundRoll] = Wav(GroundRoll());
+    out[kGroundSkid] = Wav(GroundSkid());
 }
 
 }  // namespace contentgen::sounds

@@ -69,7 +69,7 @@ void PutLE(std::string& out, std::uint32_t v, int bytes) {
 
 }  // namespace
 
-int Samples(double seconds) { return seconds > 0 ? static_cast<int>(seconds * kRate) : 0; }
+int Samples(double seconds) { return seconds > 0 ? static_cast<int>(std::lround(seconds * kRate)) : 0; }
 double Seconds(const Signal& s) { return static_cast<double>(s.size()) / kRate; }
 
 Signal Tone(Wave wave, double fromHz, double toHz, double seconds) {
@@ -115,7 +115,7 @@ Signal MakeNoise(double seconds, std::uint32_t seed, Noise colour) {
                 break;
             case Noise::Brown:
                 brown = 0.98 * brown + w * 0.1;
-                v = static_cast<float>(brown * 3);
+                v = static_cast<float>(brown);
                 break;
         }
     }

@@ -19,7 +19,7 @@ constexpr int kRate = 22050;
 /// A mono signal: samples in -1..1 (mixing may exceed it until `Normalized`).
 using Signal = std::vector<float>;
 
-/// Number of samples in `seconds` (rounded down, at least 0).
+/// Number of samples in `seconds` (to the nearest, at least 0).
 int Samples(double seconds);
 /// Length of a signal in seconds.
 double Seconds(const Signal& s);
