@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "game/garage/ManagerCoins.h"
 #include "game/garage/SavedKeys.h"
 
 ENG_COMPONENT(RefundManager, eng::Behaviour);
@@ -36,6 +37,8 @@ void RefundManager::TryGrantLegacyRefund() {
         Prefs::SetInt(saved::kCoins, Prefs::GetInt(saved::kCoins) + sum);
         eng::Log::InfoF("RefundManager: {} old bikes refunded with {} coins", count, sum);
         if (auto* panel = popupPanel.get()) panel->SetActive(true);
+        // The wallet may have shown the balance already this frame: let it show the refund too.
+        ManagerCoins::AddCoins(0);
     }
 
     // 4. The old regular bikes are gone; 0, 14 and 15 keep their flags.

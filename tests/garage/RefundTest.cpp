@@ -107,6 +107,17 @@ TEST_F(Refund, TheMenusWalletMarksTheMigrationDoneOnAFreshStore) {
     EXPECT_EQ(Prefs::GetInt(saved::kLegacyBikesRefunded), 1);
 }
 
+TEST_F(Refund, TheWalletStartedBeforeTheRefundShowsItAtOnce) {
+    Prefs::SetInt(saved::kFirstCoins, 1);
+    Prefs::SetInt(saved::kCoins, 2500);
+    Prefs::SetInt(saved::UnlockCar(5), 1);
+    auto* label = eng::GameObject::Create("TextCoins")->AddComponent<eng::ui::Text>();
+    eng::GameObject::Create("ManagerCoins")->AddComponent<ManagerCoins>();
+    Start();
+    EXPECT_EQ(label->text, "$ 13000");
+    EXPECT_EQ(ManagerCoins::coins, 13000);
+}
+
 TEST_F(Refund, ThePopupClosesFromItsButton) {
     Prefs::SetInt(saved::kFirstCoins, 1);
     Prefs::SetInt(saved::UnlockCar(2), 1);

@@ -198,10 +198,10 @@ std::vector<OJson> Menu(const Node& desc, int uiLayer) {
                                                         {"raycastTarget", false}})}));
 
     // The refund notice: hidden until the migration pays something.
-    OJson notice = Element(ui, "RefundPopup", Centered(0, 0, 640, 320), {Image("#1C2833")}, false);
+    OJson notice = Element(ui, "RefundPopup", Centered(0, 0, 900, 320), {Image("#1C2833")}, false);
     notice["id"] = popup;
-    notice["children"].push_back(Element(ui, "Title", Centered(0, 100, 600, 60), {Label(refund["title"].Str(), 36)}));
-    notice["children"].push_back(Element(ui, "Body", Centered(0, 10, 600, 110), {Label(refund["body"].Str(), 22)}));
+    notice["children"].push_back(Element(ui, "Title", Centered(0, 100, 860, 60), {Label(refund["title"].Str(), 36)}));
+    notice["children"].push_back(Element(ui, "Body", Centered(0, 10, 860, 110), {Label(refund["body"].Str(), 18)}));
     OJson close = Element(ui, "CloseButton", Centered(0, -105, 260, 64),
                           {Image("#F39C12"), ButtonTo(Binding(refunds, "RefundManager", "ClosePopup"))});
     close["children"].push_back(Element(ui, "Label", Fill(), {Comp("Text", {{"text", refund["close"].Str()},
