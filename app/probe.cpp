@@ -3,6 +3,8 @@
 //
 //   build/app/probe --content content [--prefs DIR] [--seed N]
 //   {"cmd":"load","scene":"Garage","world":"City"}   {"cmd":"frames","n":30}   {"cmd":"quit"}
+//   {"cmd":"switch_world","scene":"Port-New-V2"} (or "index") starts a world-scene switch;
+//   {"cmd":"world_switches"} lists each one's callbacks, success and frame.
 //
 // Every answer is {"ok":true,...} or {"ok":false,"error":"..."}; bad input never stops the probe.
 // Log lines go to stderr only with MOTOCITY_LOG=1, so stdout carries answers alone.
@@ -17,6 +19,7 @@
 
 #include "app/probe/DeviceCommands.h"
 #include "app/probe/Fixture.h"
+#include "app/probe/WorldSwitch.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
@@ -542,6 +545,13 @@ Json Handle(const Json& cmd, bool& quit) {
         return Ok({{"events", events}, {"next", since + static_cast<long>(events.size())}});
     }
     if (name == "raycast") return Raycast(cmd);
+    if (name == "switch_world") {
+        std::string error;
+        int id = WorldSwitches::Start(cmd, error);
+        if (!id) Fail(error);
+        return Ok({{"id", id}});
+    }
+    if (name == "world_switches") return Ok({{"switches", WorldSwitches::Report()}});
     if (name == "timescale") {
         if (cmd.contains("value")) {
             if (!cmd["value"].is_number() || !(cmd["value"].get<double>() >= 0) || cmd["value"].get<double>() > 100)

@@ -231,6 +231,12 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene scene) {
         Log::Warning("Unloading an invalid or not loaded scene");
         return nullptr;
     }
+    // As on the platform we stand in for: one unload per scene; a second request gets none.
+    for (auto& pending : S().unloads)
+        if (pending->scene == scene) {
+            Log::Warning(fmt::format("Scene '{}' is already being unloaded", scene.name()));
+            return nullptr;
+        }
     EnsureSystem();
     auto op = std::make_shared<SceneOperation>();
     op->scene = scene;
