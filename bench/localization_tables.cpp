@@ -39,8 +39,8 @@ void BM_BootReadsAndParsesTheSixTables(benchmark::State& state) {
         for (const char* l : kLanguages) {
             std::string path = "Localization/" + std::string(l) + "/translation";
             std::string text = ReadFile(root + "/" + path + ".csv");
+            if (!LocalizationData::CheckTable(path, text)) return state.SkipWithError("a table is malformed");
             CSVObject t = CSVReader::Read(text);
-            if (!LocalizationData::CheckTable(path, text, t)) return state.SkipWithError("a table is malformed");
             rows += t.dict.size();
             benchmark::DoNotOptimize(t);
         }

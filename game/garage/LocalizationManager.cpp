@@ -45,7 +45,7 @@ std::string LocalizationData::TablePath(SystemLanguage language) {
     return "Localization/" + LanguageName(language) + "/translation";
 }
 
-bool LocalizationData::CheckTable(const std::string& path, std::string_view text, const CSVObject& table) {
+bool LocalizationData::CheckTable(const std::string& path, std::string_view text) {
     if (!ValidUtf8(text)) {
         Log::WarningF("{}: line 1 onwards: not UTF-8 text; its texts are not used, labels keep their own", path);
         return false;
@@ -63,7 +63,6 @@ bool LocalizationData::CheckTable(const std::string& path, std::string_view text
                       path);
         return false;
     }
-    (void)table;
     return true;
 }
 
@@ -71,8 +70,7 @@ LocalizationData::LocalizationData(SystemLanguage l) : language(l) {
     std::string path = TablePath(l);
     auto asset = eng::Resources::Load<eng::TextAsset>(path);  // logs a missing table itself
     if (!asset) return;
-    CSVObject parsed = CSVReader::Read(asset->text);
-    if (CheckTable(path, asset->text, parsed)) csv = std::move(parsed);
+    if (CheckTable(path, asset->text)) csv = CSVReader::Read(asset->text);
 }
 
 std::string LocalizationData::GetValueByCode(const std::string& code, const std::string& defaultString,

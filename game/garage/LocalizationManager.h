@@ -32,8 +32,9 @@ public:
 
     /// The resource path of a language's table.
     static std::string TablePath(eng::SystemLanguage language);
-    /// Checks a parsed table; false (with one line naming `path`) when it cannot be a translation table.
-    static bool CheckTable(const std::string& path, std::string_view text, const CSVObject& table);
+    /// False, with one line naming `path`, when `text` cannot be a translation table (not UTF-8 text,
+    /// or a header without the "CODE" and "CONTENT" columns).
+    static bool CheckTable(const std::string& path, std::string_view text);
 };
 
 class LocalizationManager : public eng::Behaviour {
