@@ -164,6 +164,16 @@ TEST(ProbeDevice, ControlsAnswerWithTheStateTheyLeaveAndRefuseBadValues) {
     EXPECT_EQ(p({{"cmd", "locale"}, {"locale", "de-AT"}})["region"], "AT");
     EXPECT_EQ(p({{"cmd", "locale"}})["systemLanguage"], "German") << "the system language follows the locale unless set";
     EXPECT_TRUE(p({{"cmd", "help"}})["help"].get<std::string>().find("\"pointer\"") != std::string::npos);
+
+    // A finger put down on the menu's background and dragged onto the drive button.
+    p({{"cmd", "screen"}, {"width", 1280}, {"height", 720}});
+    p({{"cmd", "load"}, {"scene", "Menu"}});
+    EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "press"}, {"x", 640}, {"y", 80}})["hovered"], "Background");
+    EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "drag"}, {"x", 640}, {"y", 320}})["hovered"], "DriveButton");
+    EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "release"}, {"x", 640}, {"y", 320}, {"id", 0}})["hovered"], "DriveButton");
+    p({{"cmd", "frames"}, {"n", 2}});
+    EXPECT_FALSE(p({{"cmd", "find"}, {"object", "MenuCanvas/LoadingScreen"}})["active"].get<bool>())
+        << "a press that began elsewhere is no click";
     for (Json bad : {Json{{"cmd", "screen"}, {"width", 0}, {"height", 10}}, Json{{"cmd", "screen"}, {"dpi", -1}},
                      Json{{"cmd", "screen"}, {"width", 100}}, Json{{"cmd", "pointer"}, {"action", "tap"}, {"x", 1}, {"y", 1}},
                      Json{{"cmd", "pointer"}, {"action", "press"}, {"x", "a"}, {"y", 1}},
