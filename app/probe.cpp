@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "app/probe/DeviceCommands.h"
 #include "app/probe/Fixture.h"
 #include "app/probe/WorldSwitch.h"
 #include "engine/prefs/Prefs.h"
@@ -529,7 +530,7 @@ Json Handle(const Json& cmd, bool& quit) {
         else Fail("unknown key or button \"" + key + "\"");
         return Ok({{"name", key}, {"down", down}});
     }
-    if (name == "pointer") Fail("no pointer input yet");
+    if (Json answer; device::Handle(name, cmd, answer)) return Ok(answer);
     if (name == "find") return Find(cmd);
     if (name == "objects") return Objects(cmd);
     if (name == "get") return Get(cmd);
@@ -574,6 +575,8 @@ std::string Answer(const std::string& line, bool& quit) {
         answer = Handle(cmd, quit);
     } catch (const Failure& f) {
         answer = {{"ok", false}, {"error", f.message}};
+    } catch (const device::Refused& f) {
+        answer = {{"ok", false}, {"error", f.message}};
     } catch (const Json::parse_error& e) {
         answer = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
     } catch (const std::exception& e) {
@@ -609,7 +612,9 @@ int main(int argc, char** argv) {
                 if (!*v || *end || seed < 0 || seed > 0xFFFFFFFFLL) return Usage("--seed takes a whole number");
             }
         } else if (a == "--help" || a == "-h") {
-            return Usage("runs scenes headless and answers JSON-lines commands");
+            std::fprintf(stderr, "probe: runs scenes headless and answers JSON-lines commands\n"
+                                 "usage: probe [--content DIR] [--prefs DIR] [--seed N]\n%s\n", device::HelpText());
+            return 0;
         } else {
             return Usage(("unknown option " + a).c_str());
         }
