@@ -3,17 +3,23 @@
 //
 //   build/app/probe --content content [--prefs DIR] [--seed N]
 //   {"cmd":"load","scene":"Garage","world":"City"}   {"cmd":"frames","n":30}   {"cmd":"quit"}
+//   {"cmd":"switch_world","scene":"Port-New-V2"} (or "index") starts a world-scene switch;
+//   {"cmd":"world_switches"} lists each one's callbacks, success and frame.
 //
 // Every answer is {"ok":true,...} or {"ok":false,"error":"..."}; bad input never stops the probe.
 // Log lines go to stderr only with MOTOCITY_LOG=1, so stdout carries answers alone.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <fmt/format.h>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
 
+#include "app/probe/DeviceCommands.h"
 #include "app/probe/Fixture.h"
+#include "app/probe/WorldSwitch.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
@@ -49,6 +55,20 @@ Json Ok(Json fields = Json::object()) {
     return fields;
 }
 
+/// A whole number from `lo` to `hi`; anything else (text, fractions, 1e30, 2^32 + 1) is refused.
+long long RequireInt(const Json& v, const char* what, long long lo, long long hi) {
+    bool whole = v.is_number_integer() && !(v.is_number_unsigned() && v.get<unsigned long long>() > INT64_MAX);
+    if (!whole || v.get<long long>() < lo || v.get<long long>() > hi)
+        Fail(fmt::format("\"{}\" must be a whole number from {} to {}", what, lo, hi));
+    return v.get<long long>();
+}
+
+/// A finite number within what a float holds.
+float RequireFloat(const Json& v, const char* what) {
+    if (!v.is_number() || !(std::fabs(v.get<double>()) <= 3.4e38)) Fail(fmt::format("\"{}\" must be a number", what));
+    return static_cast<float>(v.get<double>());
+}
+
 // ---- things other parts of the engine will provide -------------------------------------------
 
 Json Vec(const eng::Vector3& v);
@@ -60,8 +80,9 @@ Json Raycast(const Json& cmd) {
     eng::Vector3 from = ToVec(cmd["from"], "from");
     eng::Vector3 dir = ToVec(cmd["dir"], "dir");
     if (dir.sqrMagnitude() < 1e-12f) Fail("\"dir\" must not be zero");
-    float max = cmd.contains("max") && cmd["max"].is_number() ? cmd["max"].get<float>() : 1000.0f;
-    int mask = cmd.contains("mask") && cmd["mask"].is_number_integer() ? cmd["mask"].get<int>() : eng::Physics::kDefaultRaycastLayers;
+    float max = cmd.contains("max") ? RequireFloat(cmd["max"], "max") : 1000.0f;
+    int mask = cmd.contains("mask") ? static_cast<int>(RequireInt(cmd["mask"], "mask", INT32_MIN, UINT32_MAX))
+                                    : eng::Physics::kDefaultRaycastLayers;
     eng::RaycastHit hit;
     if (!eng::Physics::Raycast(from, dir, hit, max, mask)) return Ok({{"hit", false}});
     eng::GameObject* go = hit.collider ? hit.collider->gameObject() : nullptr;
@@ -185,8 +206,10 @@ class Reader : public eng::LoadContext {
 public:
     Reader() { file = "probe"; }
     eng::Object* Resolve(const Json& ref) override {
-        const Json& e = ref["ext"];
-        if (e.is_array() && e.size() == 2) return eng::HandleTable::Get(e[0].get<uint32_t>(), e[1].get<uint32_t>());
+        auto u32 = [](const Json& n) { return n.is_number_unsigned() && n.get<unsigned long long>() <= UINT32_MAX; };
+        const Json e = ref.contains("ext") ? ref["ext"] : Json();
+        if (e.is_array() && e.size() == 2 && u32(e[0]) && u32(e[1]))
+            return eng::HandleTable::Get(e[0].get<uint32_t>(), e[1].get<uint32_t>());
         Error("expected {\"object\": path}");
         return nullptr;
     }
@@ -216,7 +239,7 @@ Json Vec(const eng::Vector3& v) { return Json::array({v.x, v.y, v.z}); }
 eng::Vector3 ToVec(const Json& v, const char* what) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         Fail(std::string(what) + " must be [x, y, z]");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    return {RequireFloat(v[0], what), RequireFloat(v[1], what), RequireFloat(v[2], what)};
 }
 
 // Transform values the probe reads and writes besides serialised fields.
@@ -260,35 +283,38 @@ Json SceneList() {
 }
 
 void RequestLoad(const Json& which, eng::LoadSceneMode mode) {
-    size_t before = eng::Log::History().size();
-    auto errorsSince = [&] {
-        for (size_t i = before; i < eng::Log::History().size(); ++i)
-            if (eng::Log::History()[i].level == eng::LogLevel::Error) return eng::Log::History()[i].text;
-        return std::string();
-    };
-    if (which.is_number_integer()) eng::SceneManager::LoadScene(which.get<int>(), mode);
-    else if (which.is_string()) eng::SceneManager::LoadScene(which.get<std::string>(), mode);
-    else Fail("a scene is a build index or a name");
+    // The load's own line says whether it failed; other errors (a bad field in the scene) do not.
+    long before = eng::Log::History().empty() ? 0 : eng::Log::History().back().index + 1;
+    if (which.is_number_integer()) {
+        eng::SceneManager::LoadScene(static_cast<int>(RequireInt(which, "scene", 0, INT32_MAX)), mode);
+    } else if (which.is_string()) {
+        eng::SceneManager::LoadScene(which.get<std::string>(), mode);
+    } else {
+        Fail("a scene is a build index or a name");
+    }
     eng::SceneManager::FlushPendingLoads();
-    if (auto e = errorsSince(); !e.empty() && e.find("couldn't be loaded") != std::string::npos) Fail(e);
+    for (const auto& e : eng::Log::History())
+        if (e.index >= before && e.level == eng::LogLevel::Error && e.text.find("couldn't be loaded") != std::string::npos) Fail(e.text);
 }
 
 Json Advance(const Json& cmd, bool seconds) {
+    // One command runs at most this many frames, however its time is split.
+    constexpr long long kMaxFrames = 10'000'000;
     float dt = 1.0f / 30.0f;
     if (cmd.contains("dt")) {
-        if (!cmd["dt"].is_number() || !(cmd["dt"].get<float>() > 0) || cmd["dt"].get<float>() > 1)
-            Fail("\"dt\" must be a number of seconds in (0, 1]");
+        if (!cmd["dt"].is_number() || !(cmd["dt"].get<double>() >= 1e-6) || cmd["dt"].get<double>() > 1)
+            Fail("\"dt\" must be a number of seconds from 0.000001 to 1");
         dt = cmd["dt"].get<float>();
     }
     if (seconds) {
         if (!cmd.contains("t") || !cmd["t"].is_number() || !(cmd["t"].get<double>() >= 0) || cmd["t"].get<double>() > 86400)
             Fail("\"t\" must be a number of seconds from 0 to 86400");
+        if (cmd["t"].get<double>() / dt > static_cast<double>(kMaxFrames))
+            Fail(fmt::format("\"t\" / \"dt\" is more than {} frames", kMaxFrames));
         eng::Runtime::AdvanceSeconds(cmd["t"].get<float>(), dt);
     } else {
-        if (!cmd.contains("n") || !cmd["n"].is_number_integer() || cmd["n"].get<long long>() < 0 ||
-            cmd["n"].get<long long>() > 10'000'000)
-            Fail("\"n\" must be a whole number of frames from 0 to 10000000");
-        eng::Runtime::AdvanceFrames(cmd["n"].get<int>(), dt);
+        if (!cmd.contains("n")) Fail("\"n\" is missing");
+        eng::Runtime::AdvanceFrames(static_cast<int>(RequireInt(cmd["n"], "n", 0, kMaxFrames)), dt);
     }
     return Ok({{"time", eng::Time::time()}, {"unscaledTime", eng::Time::unscaledTime()},
                {"frame", eng::Time::frameCount()}});
@@ -386,13 +412,16 @@ Json Call(const Json& cmd) {
     switch (m->arg) {
         case eng::ArgKind::None: break;
         case eng::ArgKind::Int:
-            if (arg.is_number_integer()) a = arg.get<int>();
-            else if (arg.is_number_float() && std::floor(arg.get<double>()) == arg.get<double>()) a = static_cast<int>(arg.get<double>());
-            else Fail(method + " takes an int \"arg\"");
+            if (arg.is_number_integer() && arg.get<long long>() >= INT32_MIN && arg.get<long long>() <= INT32_MAX &&
+                !(arg.is_number_unsigned() && arg.get<unsigned long long>() > INT32_MAX))
+                a = arg.get<int>();
+            else if (arg.is_number_float() && std::floor(arg.get<double>()) == arg.get<double>() &&
+                     std::fabs(arg.get<double>()) <= INT32_MAX)
+                a = static_cast<int>(arg.get<double>());
+            else Fail(method + " takes an int \"arg\" from -2147483648 to 2147483647");
             break;
         case eng::ArgKind::Float:
-            if (!arg.is_number()) Fail(method + " takes a number \"arg\"");
-            a = arg.get<float>();
+            a = RequireFloat(arg, "arg");
             break;
         case eng::ArgKind::String:
             if (!arg.is_string()) Fail(method + " takes a string \"arg\"");
@@ -410,7 +439,7 @@ Json Call(const Json& cmd) {
 Json PrefsGet(const Json& cmd) {
     std::string key = RequireString(cmd, "key");
     Json out{{"key", key}, {"exists", eng::Prefs::HasKey(key)}};
-    std::string type = cmd.value("type", std::string());
+    std::string type = cmd.contains("type") ? RequireString(cmd, "type") : std::string();
     if (type == "int") out["value"] = eng::Prefs::GetInt(key);
     else if (type == "float") out["value"] = eng::Prefs::GetFloat(key);
     else if (type == "string") out["value"] = eng::Prefs::GetString(key);
@@ -428,23 +457,23 @@ Json PrefsSet(const Json& cmd) {
     std::string key = RequireString(cmd, "key");
     if (!cmd.contains("value")) Fail("\"value\" is missing");
     const Json& v = cmd["value"];
-    std::string type = cmd.value("type", std::string());
+    std::string type = cmd.contains("type") ? RequireString(cmd, "type") : std::string();
     if ((type.empty() || type == "int") && v.is_number_integer()) {
-        if (v.get<long long>() < INT32_MIN || v.get<long long>() > INT32_MAX) Fail("int value out of range");
-        eng::Prefs::SetInt(key, v.get<int>());
+        eng::Prefs::SetInt(key, static_cast<int>(RequireInt(v, "value", INT32_MIN, INT32_MAX)));
     } else if ((type.empty() || type == "float") && v.is_number()) {
-        eng::Prefs::SetFloat(key, v.get<float>());
+        eng::Prefs::SetFloat(key, RequireFloat(v, "value"));
     } else if ((type.empty() || type == "string") && v.is_string()) {
         eng::Prefs::SetString(key, v.get<std::string>());
     } else {
         Fail("\"value\" must be an int, a float or a string (matching \"type\" if given)");
     }
-    eng::Prefs::Save();
+    // The value is kept for the session either way; the answer says whether it reached the disk.
+    if (!eng::Prefs::Save()) Fail("the preferences could not be saved; \"" + key + "\" is kept in memory only");
     return Ok({{"key", key}});
 }
 
 Json LogSince(const Json& cmd) {
-    long since = cmd.value("since", 0L);
+    long since = cmd.contains("since") ? static_cast<long>(RequireInt(cmd["since"], "since", 0, INT64_MAX)) : 0;
     Json lines = Json::array();
     long next = since;
     for (auto& e : eng::Log::History()) {
@@ -483,8 +512,8 @@ Json Handle(const Json& cmd, bool& quit) {
     if (name == "seconds") return Advance(cmd, true);
     if (name == "axis") {
         std::string axis = RequireString(cmd, "name");
-        if (!cmd.contains("value") || !cmd["value"].is_number()) Fail("\"value\" must be a number");
-        float v = cmd["value"].get<float>();
+        if (!cmd.contains("value")) Fail("\"value\" must be a number");
+        float v = RequireFloat(cmd["value"], "value");
         if (!(v >= -1 && v <= 1)) Fail("\"value\" must be from -1 to 1");
         if (!eng::Input::FindAxis(axis)) Fail("unknown axis \"" + axis + "\"");
         eng::Input::SetScriptedAxis(axis, v);
@@ -501,7 +530,7 @@ Json Handle(const Json& cmd, bool& quit) {
         else Fail("unknown key or button \"" + key + "\"");
         return Ok({{"name", key}, {"down", down}});
     }
-    if (name == "pointer") Fail("no pointer input yet");
+    if (Json answer; device::Handle(name, cmd, answer)) return Ok(answer);
     if (name == "find") return Find(cmd);
     if (name == "objects") return Objects(cmd);
     if (name == "get") return Get(cmd);
@@ -511,14 +540,21 @@ Json Handle(const Json& cmd, bool& quit) {
     if (name == "prefs_set") return PrefsSet(cmd);
     if (name == "log") return LogSince(cmd);
     if (name == "events") {
-        long since = cmd.value("since", 0L);
+        long since = cmd.contains("since") ? static_cast<long>(RequireInt(cmd["since"], "since", 0, INT32_MAX)) : 0;
         Json events = AnalyticsEvents(since);
         return Ok({{"events", events}, {"next", since + static_cast<long>(events.size())}});
     }
     if (name == "raycast") return Raycast(cmd);
+    if (name == "switch_world") {
+        std::string error;
+        int id = WorldSwitches::Start(cmd, error);
+        if (!id) Fail(error);
+        return Ok({{"id", id}});
+    }
+    if (name == "world_switches") return Ok({{"switches", WorldSwitches::Report()}});
     if (name == "timescale") {
         if (cmd.contains("value")) {
-            if (!cmd["value"].is_number() || !(cmd["value"].get<float>() >= 0) || cmd["value"].get<float>() > 100)
+            if (!cmd["value"].is_number() || !(cmd["value"].get<double>() >= 0) || cmd["value"].get<double>() > 100)
                 Fail("\"value\" must be a number from 0 to 100");
             eng::Time::SetTimeScale(cmd["value"].get<float>());
         }
@@ -531,6 +567,24 @@ Json Handle(const Json& cmd, bool& quit) {
     Fail("unknown command \"" + name + "\"");
 }
 
+/// The one-line answer to one command line; never throws.
+std::string Answer(const std::string& line, bool& quit) {
+    Json answer;
+    try {
+        Json cmd = Json::parse(line);
+        answer = Handle(cmd, quit);
+    } catch (const Failure& f) {
+        answer = {{"ok", false}, {"error", f.message}};
+    } catch (const device::Refused& f) {
+        answer = {{"ok", false}, {"error", f.message}};
+    } catch (const Json::parse_error& e) {
+        answer = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
+    } catch (const std::exception& e) {
+        answer = {{"ok", false}, {"error", e.what()}};
+    }
+    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 int Usage(const char* why) {
     std::fprintf(stderr, "probe: %s\nusage: probe [--content DIR] [--prefs DIR] [--seed N]\n", why);
     return 2;
@@ -538,6 +592,8 @@ int Usage(const char* why) {
 
 }  // namespace probe
 
+// The fuzz target drives Answer itself.
+#ifndef MOTOCITY_PROBE_NO_MAIN
 int main(int argc, char** argv) {
     using namespace probe;
     std::string content, prefs;
@@ -556,7 +612,9 @@ int main(int argc, char** argv) {
                 if (!*v || *end || seed < 0 || seed > 0xFFFFFFFFLL) return Usage("--seed takes a whole number");
             }
         } else if (a == "--help" || a == "-h") {
-            return Usage("runs scenes headless and answers JSON-lines commands");
+            std::fprintf(stderr, "probe: runs scenes headless and answers JSON-lines commands\n"
+                                 "usage: probe [--content DIR] [--prefs DIR] [--seed N]\n%s\n", device::HelpText());
+            return 0;
         } else {
             return Usage(("unknown option " + a).c_str());
         }
@@ -577,19 +635,9 @@ int main(int argc, char** argv) {
     bool quit = false;
     while (!quit && std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        Json answer;
-        try {
-            Json cmd = Json::parse(line);
-            answer = Handle(cmd, quit);
-        } catch (const Failure& f) {
-            answer = {{"ok", false}, {"error", f.message}};
-        } catch (const Json::parse_error& e) {
-            answer = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
-        } catch (const std::exception& e) {
-            answer = {{"ok", false}, {"error", e.what()}};
-        }
-        std::cout << answer.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+        std::cout << Answer(line, quit) << '\n' << std::flush;
     }
     eng::Prefs::Save();
     return 0;
 }
+#endif

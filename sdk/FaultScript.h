@@ -35,8 +35,10 @@ public:
     static void SetFact(const std::string& path, const std::string& value);
     /// Reads a script file; a missing or malformed file logs an error and changes nothing.
     static bool LoadFile(const std::string& path);
-    /// Applies a parsed script; unknown outcome names log a warning and are skipped.
-    static void Apply(const nlohmann::json& script);
+    /// Applies a parsed script. A malformed one (wrong kinds of values) logs one error naming
+    /// `source` and the place, and changes nothing; an unknown outcome name or call name warns
+    /// (the call is skipped, or kept, respectively).
+    static bool Apply(const nlohmann::json& script, const std::string& source = "script");
     static void Clear();
 
     /// Delivers `answer(true, {})` on success, `answer(false, error)` on failure, after the delay

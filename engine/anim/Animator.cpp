@@ -76,14 +76,8 @@ void Animator::LogOnce(const std::string& line) const {
 
 void Animator::Awake() {
     if (ctrl_ || controller.empty()) return;
-    // Content names its controllers by their place under the content folder.
-    std::string path = controller;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && std::filesystem::path(path).is_relative()) {
-        auto underContent = std::filesystem::path(Resources::Root()) / path;
-        if (std::filesystem::exists(underContent, ec)) path = underContent.string();
-    }
-    SetRuntimeAnimatorController(RuntimeAnimatorController::Load(path));
+    // Content names its controllers by their resource path under the content root.
+    SetRuntimeAnimatorController(RuntimeAnimatorController::Load(controller));
 }
 
 void Animator::OnEnable() {

@@ -1,9 +1,12 @@
 #include "engine/anim/AnimatorController.h"
 
 #include <array>
-#include <fstream>
+#include <climits>
+#include <cmath>
+#include <fmt/format.h>
 #include <map>
 
+#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 
@@ -46,160 +49,196 @@ std::map<std::string, std::shared_ptr<RuntimeAnimatorController>>& Registry() {
     return m;
 }
 
-template <typename T>
-T Get(const Json& j, const char* key, T fallback) {
-    if (!j.is_object() || !j.contains(key)) return fallback;
-    try {
-        return j.at(key).get<T>();
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
+struct Malformed {
+    std::string where, what;
+};
 
-bool ParseTransition(const Json& tj, const AnimatorControllerLayer& layer, const RuntimeAnimatorController& c,
-                     const std::string& where, AnimatorStateTransition& t) {
-    std::string to = Get<std::string>(tj, "to", "");
-    t.destination = layer.FindState(StringToHash(to));
-    if (t.destination < 0) {
-        Log::ErrorF("Animator controller {}: {} goes to unknown state \"{}\"", c.name, where, to);
-        return false;
+// Reads one controller file, checking every value's kind and every name it refers to; the first
+// fault ends the read with the place it was found.
+class ControllerReader {
+public:
+    std::string At(const std::string& key) const { return where_ + "/" + key; }
+    [[noreturn]] void Fail(const std::string& key, const std::string& what) const { throw Malformed{At(key), what}; }
+
+    const Json* Find(const Json& j, const char* key) const {
+        auto it = j.find(key);
+        return it == j.end() ? nullptr : &*it;
     }
-    t.hasExitTime = Get(tj, "hasExitTime", false);
-    t.exitTime = Get(tj, "exitTime", 1.0f);
-    t.duration = std::max(0.0f, Get(tj, "duration", 0.25f));
-    t.fixedDuration = Get(tj, "fixedDuration", true);
-    t.offset = Get(tj, "offset", 0.0f);
-    static const std::map<std::string, AnimatorConditionMode> modes{
-        {"If", AnimatorConditionMode::If},           {"IfNot", AnimatorConditionMode::IfNot},
-        {"Greater", AnimatorConditionMode::Greater}, {"Less", AnimatorConditionMode::Less},
-        {"Equals", AnimatorConditionMode::Equals},   {"NotEqual", AnimatorConditionMode::NotEqual}};
-    if (tj.contains("conditions") && tj["conditions"].is_array()) {
-        for (const auto& cj : tj["conditions"]) {
-            AnimatorCondition cond;
-            std::string p = Get<std::string>(cj, "parameter", "");
-            cond.parameter = c.FindParameter(StringToHash(p));
-            auto m = modes.find(Get<std::string>(cj, "mode", "If"));
-            if (cond.parameter < 0 || m == modes.end()) {
-                Log::ErrorF("Animator controller {}: {} has a bad condition on \"{}\"", c.name, where, p);
-                return false;
-            }
-            cond.mode = m->second;
-            cond.threshold = Get(cj, "threshold", 0.0f);
-            t.conditions.push_back(cond);
+    std::string Text(const Json& j, const char* key, std::string fallback) const {
+        const Json* v = Find(j, key);
+        if (!v) return fallback;
+        if (!v->is_string()) Fail(key, "expected a text");
+        return v->get<std::string>();
+    }
+    float Number(const Json& j, const char* key, float fallback, double lo = -1e9, double hi = 1e9) const {
+        const Json* v = Find(j, key);
+        if (!v) return fallback;
+        if (!v->is_number() || !(v->get<double>() >= lo && v->get<double>() <= hi))
+            Fail(key, fmt::format("expected a number from {} to {}", lo, hi));
+        return static_cast<float>(v->get<double>());
+    }
+    bool Flag(const Json& j, const char* key, bool fallback) const {
+        const Json* v = Find(j, key);
+        if (!v) return fallback;
+        if (!v->is_boolean()) Fail(key, "expected true or false");
+        return v->get<bool>();
+    }
+    // Calls `each(element)` for every element of an optional list, with the place set to it.
+    template <typename F> void List(const Json& j, const char* key, F each) {
+        const Json* v = Find(j, key);
+        if (!v) return;
+        if (!v->is_array()) Fail(key, "expected a list");
+        std::string saved = where_;
+        for (size_t i = 0; i < v->size(); ++i) {
+            where_ = fmt::format("{}/{}/{}", saved, key, i);
+            if (!(*v)[i].is_object()) throw Malformed{where_, "expected an object"};
+            each((*v)[i]);
         }
+        where_ = saved;
     }
-    // Without conditions a transition can only leave at its exit time.
-    if (t.conditions.empty()) t.hasExitTime = true;
-    return true;
-}
+
+    std::shared_ptr<RuntimeAnimatorController> Read(const Json& j, const std::string& source) {
+        if (!j.is_object()) throw Malformed{"/", "expected an object"};
+        auto c = std::make_shared<RuntimeAnimatorController>();
+        c->name = Text(j, "name", source);
+        List(j, "parameters", [&](const Json& pj) { c->parameters.push_back(Parameter(pj, *c)); });
+        List(j, "layers", [&](const Json& lj) { c->layers.push_back(Layer(lj, *c)); });
+        return c;
+    }
+
+private:
+    AnimatorControllerParameter Parameter(const Json& pj, const RuntimeAnimatorController& c) const {
+        static const std::map<std::string, AnimatorControllerParameterType> types{
+            {"Float", AnimatorControllerParameterType::Float},
+            {"Int", AnimatorControllerParameterType::Int},
+            {"Bool", AnimatorControllerParameterType::Bool},
+            {"Trigger", AnimatorControllerParameterType::Trigger}};
+        AnimatorControllerParameter p;
+        p.name = Text(pj, "name", "");
+        if (p.name.empty()) Fail("name", "a parameter needs a name");
+        p.nameHash = StringToHash(p.name);
+        if (c.FindParameter(p.nameHash) >= 0) Fail("name", fmt::format("parameter \"{}\" given twice", p.name));
+        auto t = types.find(Text(pj, "type", "Float"));
+        if (t == types.end()) Fail("type", "expected Float, Int, Bool or Trigger");
+        p.type = t->second;
+        if (const Json* d = Find(pj, "default"); d && d->is_boolean()) {
+            p.defaultBool = d->get<bool>();
+            p.defaultFloat = p.defaultBool ? 1.0f : 0.0f;
+        } else {
+            // An Int's default must fit an int; the others share the same limits for simplicity.
+            p.defaultFloat = Number(pj, "default", 0.0f, INT_MIN, INT_MAX);
+            p.defaultBool = p.defaultFloat != 0;
+        }
+        p.defaultInt = static_cast<int>(p.defaultFloat);
+        return p;
+    }
+
+    AnimatorControllerLayer Layer(const Json& lj, const RuntimeAnimatorController& c) {
+        AnimatorControllerLayer layer;
+        layer.name = Text(lj, "name", "Base Layer");
+        layer.defaultWeight = Number(lj, "weight", c.layers.empty() ? 1.0f : 0.0f, 0, 1);
+        if (c.layers.empty()) layer.defaultWeight = 1;  // the base layer always counts fully
+        List(lj, "states", [&](const Json& sj) { layer.states.push_back(State(sj, layer, c)); });
+        // Transitions after all states exist, so they may point forwards.
+        size_t si = 0;
+        List(lj, "states", [&](const Json& sj) {
+            auto& st = layer.states[si++];
+            List(sj, "transitions", [&](const Json& tj) { st.transitions.push_back(Transition(tj, layer, c)); });
+        });
+        List(lj, "anyStateTransitions",
+             [&](const Json& tj) { layer.anyStateTransitions.push_back(Transition(tj, layer, c)); });
+        std::string def = Text(lj, "defaultState", "");
+        layer.defaultState = def.empty() ? 0 : layer.FindState(StringToHash(def));
+        if (layer.defaultState < 0) Fail("defaultState", fmt::format("no state \"{}\"", def));
+        return layer;
+    }
+
+    AnimatorState State(const Json& sj, const AnimatorControllerLayer& layer, const RuntimeAnimatorController& c) const {
+        AnimatorState s;
+        s.name = Text(sj, "name", "");
+        if (s.name.empty()) Fail("name", "a state needs a name");
+        s.fullPath = layer.name + "." + s.name;
+        s.nameHash = StringToHash(s.name);
+        s.fullPathHash = StringToHash(s.fullPath);
+        if (layer.FindState(s.nameHash) >= 0) Fail("name", fmt::format("state \"{}\" given twice", s.name));
+        s.tag = Text(sj, "tag", "");
+        s.tagHash = StringToHash(s.tag);
+        s.clip = Text(sj, "clip", s.name);
+        s.length = Number(sj, "length", 1.0f, 0, 1e6);
+        if (!(s.length > 0)) s.length = 1;
+        s.speed = Number(sj, "speed", 1.0f, -1e3, 1e3);
+        s.loop = Flag(sj, "loop", false);
+        std::string sp = Text(sj, "speedParameter", "");
+        if (!sp.empty()) {
+            s.speedParameter = c.FindParameter(StringToHash(sp));
+            if (s.speedParameter < 0) Fail("speedParameter", fmt::format("no parameter \"{}\"", sp));
+        }
+        if (const Json* a = Find(sj, "canvasGroupAlpha")) {
+            if (!a->is_array() || a->size() != 2 || !(*a)[0].is_number() || !(*a)[1].is_number() ||
+                !(std::fabs((*a)[0].get<double>()) <= 1e6 && std::fabs((*a)[1].get<double>()) <= 1e6))
+                Fail("canvasGroupAlpha", "expected [from, to]");
+            s.canvasGroupAlpha = std::make_pair((*a)[0].get<float>(), (*a)[1].get<float>());
+        }
+        return s;
+    }
+
+    AnimatorStateTransition Transition(const Json& tj, const AnimatorControllerLayer& layer,
+                                       const RuntimeAnimatorController& c) {
+        static const std::map<std::string, AnimatorConditionMode> modes{
+            {"If", AnimatorConditionMode::If},           {"IfNot", AnimatorConditionMode::IfNot},
+            {"Greater", AnimatorConditionMode::Greater}, {"Less", AnimatorConditionMode::Less},
+            {"Equals", AnimatorConditionMode::Equals},   {"NotEqual", AnimatorConditionMode::NotEqual}};
+        AnimatorStateTransition t;
+        std::string to = Text(tj, "to", "");
+        t.destination = layer.FindState(StringToHash(to));
+        if (t.destination < 0) Fail("to", fmt::format("no state \"{}\"", to));
+        t.hasExitTime = Flag(tj, "hasExitTime", false);
+        t.exitTime = Number(tj, "exitTime", 1.0f, 0, 1e6);
+        t.duration = std::max(0.0f, Number(tj, "duration", 0.25f, -1e6, 1e6));
+        t.fixedDuration = Flag(tj, "fixedDuration", true);
+        t.offset = Number(tj, "offset", 0.0f, -1e6, 1e6);
+        List(tj, "conditions", [&](const Json& cj) {
+            AnimatorCondition cond;
+            std::string p = Text(cj, "parameter", "");
+            cond.parameter = c.FindParameter(StringToHash(p));
+            if (cond.parameter < 0) Fail("parameter", fmt::format("no parameter \"{}\"", p));
+            auto m = modes.find(Text(cj, "mode", "If"));
+            if (m == modes.end()) Fail("mode", "expected If, IfNot, Greater, Less, Equals or NotEqual");
+            cond.mode = m->second;
+            // Int parameters compare with the threshold as an int, so it must fit one.
+            cond.threshold = Number(cj, "threshold", 0.0f, INT_MIN, INT_MAX);
+            t.conditions.push_back(cond);
+        });
+        // Without conditions a transition can only leave at its exit time.
+        if (t.conditions.empty()) t.hasExitTime = true;
+        return t;
+    }
+
+    std::string where_;
+};
 }  // namespace
 
 std::shared_ptr<RuntimeAnimatorController> RuntimeAnimatorController::FromJson(const Json& j, const std::string& source) {
-    if (!j.is_object()) {
-        Log::ErrorF("Animator controller {}: expected an object", source);
+    try {
+        return ControllerReader().Read(j, source);
+    } catch (const Malformed& m) {
+        Log::ErrorF("Animator controller {}: {}: {}; controller refused", source, m.where, m.what);
         return nullptr;
     }
-    auto c = std::make_shared<RuntimeAnimatorController>();
-    c->name = Get<std::string>(j, "name", source);
-    static const std::map<std::string, AnimatorControllerParameterType> types{
-        {"Float", AnimatorControllerParameterType::Float},
-        {"Int", AnimatorControllerParameterType::Int},
-        {"Bool", AnimatorControllerParameterType::Bool},
-        {"Trigger", AnimatorControllerParameterType::Trigger}};
-    if (j.contains("parameters") && j["parameters"].is_array()) {
-        for (const auto& pj : j["parameters"]) {
-            AnimatorControllerParameter p;
-            p.name = Get<std::string>(pj, "name", "");
-            auto t = types.find(Get<std::string>(pj, "type", "Float"));
-            if (p.name.empty() || t == types.end()) {
-                Log::ErrorF("Animator controller {}: bad parameter \"{}\" skipped", c->name, p.name);
-                continue;
-            }
-            p.type = t->second;
-            p.nameHash = StringToHash(p.name);
-            p.defaultFloat = Get(pj, "default", 0.0f);
-            p.defaultInt = static_cast<int>(p.defaultFloat);
-            p.defaultBool = pj.contains("default") && pj["default"].is_boolean() ? pj["default"].get<bool>() : p.defaultFloat != 0;
-            c->parameters.push_back(p);
-        }
-    }
-    if (j.contains("layers") && j["layers"].is_array()) {
-        for (const auto& lj : j["layers"]) {
-            AnimatorControllerLayer layer;
-            layer.name = Get<std::string>(lj, "name", "Base Layer");
-            layer.defaultWeight = Get(lj, "weight", c->layers.empty() ? 1.0f : 0.0f);
-            if (c->layers.empty()) layer.defaultWeight = 1;  // the base layer always counts fully
-            if (lj.contains("states") && lj["states"].is_array()) {
-                for (const auto& sj : lj["states"]) {
-                    AnimatorState s;
-                    s.name = Get<std::string>(sj, "name", "");
-                    if (s.name.empty()) {
-                        Log::ErrorF("Animator controller {}: a state without a name skipped", c->name);
-                        continue;
-                    }
-                    s.fullPath = layer.name + "." + s.name;
-                    s.nameHash = StringToHash(s.name);
-                    s.fullPathHash = StringToHash(s.fullPath);
-                    s.tag = Get<std::string>(sj, "tag", "");
-                    s.tagHash = StringToHash(s.tag);
-                    s.clip = Get<std::string>(sj, "clip", s.name);
-                    s.length = Get(sj, "length", 1.0f);
-                    if (!(s.length > 0)) s.length = 1;
-                    s.speed = Get(sj, "speed", 1.0f);
-                    s.loop = Get(sj, "loop", false);
-                    std::string sp = Get<std::string>(sj, "speedParameter", "");
-                    if (!sp.empty()) {
-                        s.speedParameter = c->FindParameter(StringToHash(sp));
-                        if (s.speedParameter < 0)
-                            Log::ErrorF("Animator controller {}: state {} uses unknown speed parameter \"{}\"", c->name, s.name, sp);
-                    }
-                    if (sj.contains("canvasGroupAlpha") && sj["canvasGroupAlpha"].is_array() && sj["canvasGroupAlpha"].size() == 2)
-                        s.canvasGroupAlpha = std::make_pair(sj["canvasGroupAlpha"][0].get<float>(), sj["canvasGroupAlpha"][1].get<float>());
-                    layer.states.push_back(std::move(s));
-                }
-            }
-            // Transitions after all states exist, so they may point forwards.
-            size_t si = 0;
-            for (const auto& sj : lj.value("states", Json::array())) {
-                if (Get<std::string>(sj, "name", "").empty()) continue;
-                auto& st = layer.states[si++];
-                for (const auto& tj : sj.value("transitions", Json::array())) {
-                    AnimatorStateTransition t;
-                    if (ParseTransition(tj, layer, *c, "a transition of " + st.name, t)) st.transitions.push_back(t);
-                }
-            }
-            for (const auto& tj : lj.value("anyStateTransitions", Json::array())) {
-                AnimatorStateTransition t;
-                if (ParseTransition(tj, layer, *c, "an any-state transition", t)) layer.anyStateTransitions.push_back(t);
-            }
-            std::string def = Get<std::string>(lj, "defaultState", "");
-            layer.defaultState = def.empty() ? 0 : layer.FindState(StringToHash(def));
-            if (layer.defaultState < 0) {
-                Log::ErrorF("Animator controller {}: unknown default state \"{}\"", c->name, def);
-                layer.defaultState = 0;
-            }
-            c->layers.push_back(std::move(layer));
-        }
-    }
-    return c;
 }
 
 std::shared_ptr<RuntimeAnimatorController> RuntimeAnimatorController::Load(const std::string& path) {
     auto& reg = Registry();
     if (auto it = reg.find(path); it != reg.end()) return it->second;
-    std::ifstream in(path);
-    if (!in) {
-        Log::ErrorF("Animator controller \"{}\" not found", path);
+    // A resource path under the content root, like every other content file.
+    std::string why;
+    auto j = Resources::ReadJson(path, why);
+    if (!j) {
+        Log::ErrorF("Animator controller {}: {}; controller refused", path, why);
         reg[path] = nullptr;
         return nullptr;
     }
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        Log::ErrorF("Animator controller {}: malformed JSON", path);
-        reg[path] = nullptr;
-        return nullptr;
-    }
-    auto c = FromJson(j, path);
+    auto c = FromJson(*j, path);
     reg[path] = c;
     return c;
 }

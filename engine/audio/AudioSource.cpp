@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -62,8 +63,9 @@ bool FieldCodec<std::shared_ptr<AudioClip>>::Load(std::shared_ptr<AudioClip>& c,
         ctx.Error("expected a clip path");
         return false;
     }
+    // A clip is a resource like any other: named under the content root and kept inside it.
     c = AudioClip::Load(j.get<std::string>());
-    return true;  // a missing clip is logged by the loader; the source stays silent
+    return true;  // a missing or refused clip is logged by the loader; the source stays silent
 }
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {

@@ -105,13 +105,13 @@ std::shared_ptr<Asset> Build(const std::string& rel, const fs::path& file) {
     std::string ext = file.extension().string();
     std::shared_ptr<Asset> asset;
     if (ext == ".json") {
-        Json j;
-        try {
-            j = Json::parse(data);
-        } catch (const Json::parse_error& e) {
-            Log::Error(fmt::format("{}: bad JSON at byte {}: {}", rel, e.byte, e.what()));
+        std::string why;
+        auto parsed = ParseJson(data, why);
+        if (!parsed) {
+            Log::Error(fmt::format("{}: {}", rel, why));
             return nullptr;
         }
+        Json j = std::move(*parsed);
         if (j.is_object() && j.contains("template")) {
             auto t = std::make_shared<Template>();
             if (!j["template"].is_string() || !j.contains("object") || !j["object"].is_object()) {
@@ -157,31 +157,50 @@ void Resources::SetRoot(const std::string& dir) {
 
 void Resources::LoadLayerNames() {
     // The project's layer names live with its content, so code can look layers up by name.
-    std::error_code ec;
-    fs::path file = fs::path(S().root) / "data" / "layers.json";
-    if (!fs::is_regular_file(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.contains("layers") || !j["layers"].is_array()) {
-        Log::Error(fmt::format("Resources: {}: not a layer list; layer names unchanged", file.string()));
+    std::string file = "data/layers.json", why;
+    auto read = ReadJson(file, why);
+    if (!read) {
+        if (why != "no such file") Log::Error(fmt::format("Resources: {}: {}; layer names unchanged", file, why));
+        return;
+    }
+    const Json& j = *read;
+    if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array()) {
+        Log::Error(fmt::format("Resources: {}: /layers: not a layer list; layer names unchanged", file));
         return;
     }
     for (size_t i = 0; i < j["layers"].size(); ++i) {
         const Json& l = j["layers"][i];
         if (!l.is_object() || !l.contains("index") || !l["index"].is_number_integer() || !l.contains("name") ||
             !l["name"].is_string()) {
-            Log::Error(fmt::format("Resources: {}: /layers/{}: expected {{\"index\", \"name\"}}", file.string(), i));
+            Log::Error(fmt::format("Resources: {}: /layers/{}: expected {{\"index\", \"name\"}}", file, i));
             continue;
         }
-        Layers::SetName(l["index"].get<int>(), l["name"].get<std::string>());
+        const Json& ix = l["index"];
+        bool inRange = ix.is_number_unsigned() ? ix.get<unsigned long long>() <= 31
+                                               : ix.get<long long>() >= 0 && ix.get<long long>() <= 31;
+        if (!inRange) {
+            Log::Error(fmt::format("Resources: {}: /layers/{}/index: {} is not a layer 0..31", file, i, ix.dump()));
+            continue;
+        }
+        Layers::SetName(static_cast<int>(ix.get<long long>()), l["name"].get<std::string>());
     }
 }
 
 std::string Resources::Root() { return S().root; }
 
 std::optional<fs::path> Resources::Resolve(const std::string& path) {
-    auto refuse = [&](const char* why) {
-        Log::Error(fmt::format("Resources: refused path \"{}\": {}", path, why));
+    std::string why;
+    auto found = Resolve(path, why);
+    if (!found) {
+        if (why.starts_with("nothing")) Log::Warning(fmt::format("Resources: {} at \"{}\"", why, path));
+        else Log::Error(fmt::format("Resources: refused path \"{}\": {}", path, why));
+    }
+    return found;
+}
+
+std::optional<fs::path> Resources::Resolve(const std::string& path, std::string& why) {
+    auto refuse = [&](const char* reason) {
+        why = reason;
         return std::nullopt;
     };
     if (path.empty()) return refuse("empty path");
@@ -204,10 +223,7 @@ std::optional<fs::path> Resources::Resolve(const std::string& path) {
             for (auto& e : fs::directory_iterator(dir, ec))
                 if (e.path().stem() == stem && e.path().has_extension() && fs::is_regular_file(e.path(), ec))
                     matches.push_back(e.path());
-        if (matches.empty()) {
-            Log::Warning(fmt::format("Resources: nothing at \"{}\"", path));
-            return std::nullopt;
-        }
+        if (matches.empty()) return refuse("nothing");
         std::sort(matches.begin(), matches.end());
         candidate = matches.front();
     }
@@ -217,17 +233,54 @@ std::optional<fs::path> Resources::Resolve(const std::string& path) {
 }
 
 std::optional<Json> Resources::ReadJson(const std::string& path) {
-    auto file = Resolve(path);
-    if (!file) return std::nullopt;
-    std::string data;
-    if (!ReadFile(*file, data)) {
-        Log::Error(fmt::format("{}: cannot read the file", path));
+    std::string why;
+    auto j = ReadJson(path, why);
+    if (!j) Log::Error(fmt::format("{}: {}", path, why));
+    return j;
+}
+
+std::optional<Json> Resources::ReadJson(const std::string& path, std::string& why) {
+    auto file = Resolve(path, why);
+    if (!file) {
+        if (why == "nothing") why = "no such file";
+        else why = "refused path: " + why;
         return std::nullopt;
     }
+    std::string data;
+    if (!ReadFile(*file, data)) {
+        why = "cannot read the file";
+        return std::nullopt;
+    }
+    return ParseJson(data, why);
+}
+
+std::optional<Json> ParseJson(std::string_view text, std::string& why) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                why = fmt::format("bad JSON at byte {}: nested deeper than {} levels", i + 1, kMaxJsonDepth);
+                return std::nullopt;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     try {
-        return Json::parse(data);
+        return Json::parse(text);
     } catch (const Json::parse_error& e) {
-        Log::Error(fmt::format("{}: bad JSON at byte {}: {}", path, e.byte, e.what()));
+        why = fmt::format("bad JSON at byte {}: {}", e.byte, e.what());
+        return std::nullopt;
+    } catch (const Json::exception& e) {
+        why = fmt::format("bad JSON: {}", e.what());
         return std::nullopt;
     }
 }
@@ -330,10 +383,12 @@ void ContentSystem::OnInput() {
 }
 }  // namespace
 
-GameObject* Instantiate(const Template& t, Transform* parent) { return Instantiate(t.object, t.name, parent); }
+GameObject* Instantiate(const Template& t, Transform* parent) {
+    return Instantiate(t.object, t.name, parent, t.path);
+}
 
 GameObject* Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-    return Instantiate(t.object, t.name, position, rotation, parent);
+    return Instantiate(t.object, t.name, position, rotation, parent, t.path);
 }
 
 }  // namespace eng

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -70,8 +71,12 @@ public:
 
     /// The file a resource path names inside the root, or nothing (logged) when refused or missing.
     static std::optional<std::filesystem::path> Resolve(const std::string& path);
+    /// The same without a log line: on failure `why` says what went wrong ("nothing" when missing).
+    static std::optional<std::filesystem::path> Resolve(const std::string& path, std::string& why);
     /// Reads and parses a JSON file under the root; errors name the file.
     static std::optional<Json> ReadJson(const std::string& path);
+    /// The same without a log line, for callers that say what the failure means in their own line.
+    static std::optional<Json> ReadJson(const std::string& path, std::string& why);
     /// Number of cached assets (for tests and benchmarks).
     static size_t CachedCount();
 
@@ -83,6 +88,12 @@ private:
                                                              std::function<bool(const Asset*)> isWanted,
                                                              const char* type);
 };
+
+/// Deepest nesting of lists and objects a content or settings file may have.
+constexpr int kMaxJsonDepth = 256;
+/// Parses the JSON text of a file. Null, with `why` giving the byte and the reason, when it is not
+/// JSON or nests deeper than kMaxJsonDepth (which would exhaust the stack of whoever walks it).
+std::optional<Json> ParseJson(std::string_view text, std::string& why);
 
 /// Builds a template into the active scene (or under `parent`), named "<template name>(Clone)".
 GameObject* Instantiate(const Template& t, Transform* parent = nullptr);

@@ -17,13 +17,14 @@ void Component::SetName(std::string n) {
 void Behaviour::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    RefreshActive();
     if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
     if (on) Runtime::ActivateBehaviour(this);
     else Runtime::DeactivateBehaviour(this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !destroyRequested();
+void Behaviour::RefreshActive() {
+    activeAndEnabled_ = enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !destroyRequested();
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine r) { return Routines::Start(this, std::move(r)); }

@@ -54,8 +54,9 @@ class Behaviour : public Component {
 public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
-    /// Enabled and on an object active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    /// Enabled, on an object active in the hierarchy, and not being destroyed. Kept up to date by
+    /// every change of those three (loops ask it of every object each frame).
+    bool isActiveAndEnabled() const { return activeAndEnabled_; }
 
     // Lifecycle, in the order the engine calls them.
     virtual void Awake() {}
@@ -101,11 +102,15 @@ private:
     friend class Runtime;
     friend class GameObject;
     friend class HierarchyBuilder;
+    /// Recomputes isActiveAndEnabled after enabled_, the object's activeInHierarchy or destroyRequested changed.
+    void RefreshActive();
     bool enabled_ = true;
+    bool activeAndEnabled_ = false;
     bool awoken_ = false;
     bool started_ = false;
     bool startPending_ = false;
     bool live_ = false;  // OnEnable delivered and listed in the loop
+    bool destroyCalled_ = false;
     uint64_t seq_ = 0;
 };
 

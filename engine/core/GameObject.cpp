@@ -77,7 +77,10 @@ Component* GameObject::AddComponent(const TypeInfo* type) {
     c->name_.clear();
     Component* raw = c.get();
     components_.push_back(std::move(c));
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) Runtime::OnBehaviourAdded(b);
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        b->RefreshActive();
+        Runtime::OnBehaviourAdded(b);
+    }
     return raw;
 }
 
@@ -116,6 +119,8 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = activeSelf_ && parentActive && !destroyRequested_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    for (auto& c : components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
     Handle<GameObject> self(this);
     if (now) {
         // Snapshot: callbacks may add components or children.

@@ -1,6 +1,9 @@
 #include "engine/core/Hierarchy.h"
 
+#include <algorithm>
 #include <fmt/format.h>
+#include <optional>
+#include <tuple>
 
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -33,7 +36,36 @@ GameObject* HierarchyBuilder::Build(const Json& j, GameObject* parent) {
         Error("expected an object");
         return nullptr;
     }
+    // A header of the wrong kind leaves nothing sensible to build; the object and its children go.
+    for (auto [key, isRightKind, kind] : {std::tuple{"name", &Json::is_string, "a string"},
+                                          std::tuple{"static", &Json::is_boolean, "a boolean"},
+                                          std::tuple{"active", &Json::is_boolean, "a boolean"}}) {
+        auto it = j.find(key);
+        if (it != j.end() && !((*it).*isRightKind)()) {
+            PathScope s(*this, key);
+            Error(fmt::format("expected {}; object skipped", kind));
+            return nullptr;
+        }
+    }
     auto* go = new GameObject();
+    size_t fixupsBefore = FixupCount();
+    try {
+        Fill(go, j, parent);
+    } catch (const std::exception& e) {
+        // Nothing of a half-built object may survive: its fix-ups point into it.
+        Error(fmt::format("cannot read the object ({}); object skipped", e.what()));
+        DropFixups(fixupsBefore);
+        std::vector<GameObject*> all;
+        go->ForEachInHierarchy(true, [&](GameObject* g) { all.push_back(g); });
+        std::erase_if(ids_, [&](const auto& kv) { return std::find(all.begin(), all.end(), kv.second) != all.end(); });
+        if (parent) std::erase(parent->transform_->children_, go->transform_);
+        for (auto it = all.rbegin(); it != all.rend(); ++it) delete *it;
+        return nullptr;
+    }
+    return go;
+}
+
+void HierarchyBuilder::Fill(GameObject* go, const Json& j, GameObject* parent) {
     go->name_ = j.value("name", std::string("GameObject"));
     if (j.contains("id")) {
         std::string key = IdKey(j["id"]);
@@ -48,7 +80,10 @@ GameObject* HierarchyBuilder::Build(const Json& j, GameObject* parent) {
     if (j.contains("layer")) {
         const Json& l = j["layer"];
         int layer = -1;
-        if (l.is_number_integer()) layer = l.get<int>();
+        if (l.is_number_integer() && !l.is_number_unsigned() && l.get<long long>() >= 0 && l.get<long long>() <= 31)
+            layer = static_cast<int>(l.get<long long>());
+        else if (l.is_number_unsigned() && l.get<unsigned long long>() <= 31)
+            layer = static_cast<int>(l.get<unsigned long long>());
         else if (l.is_string()) layer = Layers::NameToLayer(l.get<std::string>());
         if (layer < 0 || layer > 31) {
             PathScope s(*this, "layer");
@@ -57,7 +92,7 @@ GameObject* HierarchyBuilder::Build(const Json& j, GameObject* parent) {
             go->layer_ = layer;
         }
     }
-    if (j.contains("active")) go->activeSelf_ = j["active"].is_boolean() ? j["active"].get<bool>() : true;
+    if (j.contains("active")) go->activeSelf_ = j["active"].get<bool>();
     go->isStatic = j.value("static", false);
     go->activeInHierarchy_ = false;
 
@@ -99,6 +134,11 @@ GameObject* HierarchyBuilder::Build(const Json& j, GameObject* parent) {
             for (size_t i = 0; i < comps.size(); ++i) {
                 PathScope s2(*this, std::to_string(i));
                 const Json& cj = comps[i];
+                if (cj.is_object() && cj.contains("type") && !cj["type"].is_string()) {
+                    PathScope s3(*this, "type");
+                    Error("expected a component type name; component skipped");
+                    continue;
+                }
                 std::string type = cj.is_object() ? cj.value("type", std::string()) : std::string();
                 const TypeInfo* ti = TypeRegistry::Find(type);
                 if (!ti || !ti->create) {
@@ -144,13 +184,13 @@ GameObject* HierarchyBuilder::Build(const Json& j, GameObject* parent) {
                 Build(kids[i], go);
             }
     }
-    return go;
 }
 
 Object* HierarchyBuilder::Resolve(const Json& ref) {
     if (ref.contains("ext")) {
         const Json& e = ref["ext"];
-        if (e.is_array() && e.size() == 2 && e[0].is_number_unsigned() && e[1].is_number_unsigned())
+        auto u32 = [](const Json& n) { return n.is_number_unsigned() && n.get<unsigned long long>() <= UINT32_MAX; };
+        if (e.is_array() && e.size() == 2 && u32(e[0]) && u32(e[1]))
             return HandleTable::Get(e[0].get<uint32_t>(), e[1].get<uint32_t>());
         return nullptr;
     }
@@ -168,7 +208,15 @@ Object* HierarchyBuilder::Resolve(const Json& ref) {
         Error(fmt::format("reference to unknown component type \"{}\"", type));
         return nullptr;
     }
-    int index = ref.value("index", 0);
+    int index = 0;
+    if (ref.contains("index")) {
+        const Json& i = ref["index"];
+        if (!i.is_number_integer() || i.get<long long>() < 0 || i.get<long long>() > 1000) {
+            Error(fmt::format("reference index {} is not a component index", i.dump()));
+            return nullptr;
+        }
+        index = i.get<int>();
+    }
     for (auto& c : go->components())
         if (c->type() && c->type()->IsA(ti) && index-- == 0) return c.get();
     Error(fmt::format("object id {} has no component \"{}\"", key, type));
@@ -194,12 +242,37 @@ void HierarchyBuilder::Finish() {
             detail::AddRoot(go, s.handle);
         }
     }
+    // The whole build is in place and active as authored before the first creation callback, so
+    // that every callback finds every object of it.
+    for (auto& p : pending) {
+        Transform* parent = p.go->transform_->parent_;
+        MarkActive(p.go, parent ? parent->gameObject()->activeInHierarchy() : true);
+    }
     for (auto& p : pending) {
         Handle<GameObject> h(p.go);
-        if (!h) continue;
-        Transform* parent = p.go->transform_->parent_;
-        p.go->UpdateActiveInHierarchy(parent ? parent->gameObject()->activeInHierarchy() : true);
+        if (h) RunCreation(p.go);
     }
+}
+
+void HierarchyBuilder::MarkActive(GameObject* go, bool parentActive) {
+    go->activeInHierarchy_ = go->activeSelf_ && parentActive && !go->destroyRequested_;
+    for (auto& c : go->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
+    for (auto* k : go->transform_->children_) MarkActive(k->gameObject(), go->activeInHierarchy_);
+}
+
+void HierarchyBuilder::RunCreation(GameObject* go) {
+    // A callback may deactivate, destroy or re-parent what has not had its own callbacks yet.
+    Handle<GameObject> self(go);
+    std::vector<Handle<Behaviour>> bs;
+    for (auto& c : go->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.emplace_back(b);
+    for (auto& b : bs)
+        if (b && self && go->activeInHierarchy_) Runtime::ActivateBehaviour(b.get());
+    if (!self || !go->activeInHierarchy_) return;
+    std::vector<Handle<Transform>> kids(go->transform_->children_.begin(), go->transform_->children_.end());
+    for (auto& k : kids)
+        if (k && self && k->parent() == go->transform_) RunCreation(k->gameObject());
 }
 
 namespace {
@@ -284,9 +357,12 @@ Json SaveComponentFields(const Component* c) {
 
 namespace {
 // `pos`/`rot` are world values, placed under `parent` when there is one.
+// `file` names the template file in messages; a clone of a live object has none, so its name stands in.
 GameObject* BuildClone(const Json& doc, const std::string& name, Transform* parent, const Vector3* pos,
-                       const Quaternion* rot) {
-    HierarchyBuilder b(name);
+                       const Quaternion* rot, const std::string& file = {}) {
+    HierarchyBuilder b(file.empty() ? name : file);
+    std::optional<LoadContext::PathScope> inFile;
+    if (!file.empty()) inFile.emplace(b, "object");  // where a template file holds its object
     GameObject* clone = b.Add(doc, parent, parent ? parent->gameObject()->scene() : Scenes::Active());
     if (!clone) return nullptr;
     clone->SetName(name + "(Clone)");
@@ -324,13 +400,14 @@ GameObject* Instantiate(const GameObject* original, const Vector3& position, con
     return BuildClone(SaveHierarchy(original), original->name(), parent, &position, &rotation);
 }
 
-GameObject* Instantiate(const Json& templ, const std::string& templateName, Transform* parent) {
-    return BuildClone(templ, templateName, parent, nullptr, nullptr);
+GameObject* Instantiate(const Json& templ, const std::string& templateName, Transform* parent,
+                        const std::string& file) {
+    return BuildClone(templ, templateName, parent, nullptr, nullptr, file);
 }
 
 GameObject* Instantiate(const Json& templ, const std::string& templateName, const Vector3& position,
-                        const Quaternion& rotation, Transform* parent) {
-    return BuildClone(templ, templateName, parent, &position, &rotation);
+                        const Quaternion& rotation, Transform* parent, const std::string& file) {
+    return BuildClone(templ, templateName, parent, &position, &rotation, file);
 }
 
 }  // namespace eng

@@ -27,6 +27,10 @@ public:
 
 private:
     GameObject* Build(const Json& j, GameObject* parent);
+    void Fill(GameObject* go, const Json& j, GameObject* parent);
+    static void MarkActive(GameObject* go, bool parentActive);
+    /// Creation callbacks of an object, then of its children, depth first.
+    static void RunCreation(GameObject* go);
     struct PendingRoot {
         GameObject* go;
         Handle<Transform> parent;
@@ -47,9 +51,11 @@ Json SaveComponentFields(const Component* c);
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
 GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent = nullptr);
-/// Builds a template (an object in JSON) into the active scene.
-GameObject* Instantiate(const Json& templ, const std::string& templateName, Transform* parent = nullptr);
+/// Builds a template (an object in JSON) into the active scene; errors name `file` (the template's
+/// resource path) and the JSON path, or the template's name when there is no file.
+GameObject* Instantiate(const Json& templ, const std::string& templateName, Transform* parent = nullptr,
+                        const std::string& file = {});
 GameObject* Instantiate(const Json& templ, const std::string& templateName, const Vector3& position,
-                        const Quaternion& rotation, Transform* parent = nullptr);
+                        const Quaternion& rotation, Transform* parent = nullptr, const std::string& file = {});
 
 }  // namespace eng

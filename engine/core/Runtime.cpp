@@ -188,30 +188,48 @@ size_t Runtime::ListedCount(CallbackList list) {
     return L.items.size() - L.nulls + L.pending.size();
 }
 
+namespace {
+// First-frame callbacks of whatever was created or enabled since the last phase. Start sees the
+// frame's time values, also when it runs between two physics steps.
+void StartsBeforeNextPhase() {
+    if (W().startQueue.empty()) return;
+    auto& ts = Time::state();
+    bool fixed = ts.inFixedStep;
+    ts.inFixedStep = false;
+    Runtime::FlushStarts();
+    ts.inFixedStep = fixed;
+}
+}  // namespace
+
 void Runtime::Tick(float realDelta) {
     auto& ts = Time::state();
     if (!(realDelta >= 0)) realDelta = 0;
     W().inFrame = true;
     ts.unscaledDeltaTime = realDelta;
-    ts.unscaledTime += realDelta;
     ts.deltaTime = std::min(realDelta, ts.maximumDeltaTime) * ts.timeScale;
-    ts.time += ts.deltaTime;
     ++ts.frameCount;
 
     std::vector<EngineSystem*> systems;
     SortedSystems(systems);
     for (auto* s : systems) s->OnInput();
+    // What exists when the frame begins starts at the time it was created by: a second waited for
+    // from Start of an object made at time 0 ends on the frame that reaches 1 s.
+    StartsBeforeNextPhase();
+    ts.unscaledTime += realDelta;
+    ts.time += ts.deltaTime;
 
     // Physics steps catch up with scaled time; none run while time is stopped.
     if (ts.timeScale > 0) {
         int guard = 0;
         while (ts.fixedTime + ts.fixedDeltaTime <= ts.time + 1e-7 && guard++ < 1000) {
             ts.fixedTime += ts.fixedDeltaTime;
+            StartsBeforeNextPhase();
             ts.inFixedStep = true;
-            FlushStarts();
             Dispatch(CallbackList::FixedUpdate, [](Behaviour* b) { b->FixedUpdate(); });
+            StartsBeforeNextPhase();
             SortedSystems(systems);
             for (auto* s : systems) s->OnFixedStep(ts.fixedDeltaTime);
+            StartsBeforeNextPhase();
             Routines::Resume(WaitKind::Fixed);
             ts.inFixedStep = false;
         }
@@ -219,13 +237,18 @@ void Runtime::Tick(float realDelta) {
         ts.fixedTime = ts.time;
     }
 
-    FlushStarts();
+    StartsBeforeNextPhase();
     Dispatch(CallbackList::Update, [](Behaviour* b) { b->Update(); });
+    StartsBeforeNextPhase();
     Routines::RunInvokes();
+    StartsBeforeNextPhase();
     Routines::Resume(WaitKind::Frame);
+    StartsBeforeNextPhase();
     SortedSystems(systems);
     for (auto* s : systems) s->OnAnimate(ts.deltaTime);
+    StartsBeforeNextPhase();
     Dispatch(CallbackList::AnimatorIK, [](Behaviour* b) { b->OnAnimatorIK(0); });
+    StartsBeforeNextPhase();
     Dispatch(CallbackList::LateUpdate, [](Behaviour* b) { b->LateUpdate(); });
     SortedSystems(systems);
     for (auto* s : systems) s->OnRender();
@@ -269,7 +292,10 @@ void Runtime::RequestDestroy(Object* o, float delay) {
         Log::Warning("Destroying the transform component is not allowed; destroy the object instead");
         return;
     }
-    if (delay == 0) o->destroyRequested_ = true;
+    if (delay == 0) {
+        o->destroyRequested_ = true;
+        if (auto* b = dynamic_cast<Behaviour*>(o)) b->RefreshActive();
+    }
     W().destroys.push_back({Handle<Object>(o), Time::time() + delay});
 }
 
@@ -307,31 +333,107 @@ void Runtime::FlushDestroys() {
     }
 }
 
+namespace {
+// Roots of the destroys under way; a destroy callback may start another destroy.
+std::vector<Handle<GameObject>> g_destroying;
+
+bool BeingDestroyed(GameObject* go) {
+    for (auto& r : g_destroying)
+        if (r && (r.get() == go || go->transform()->IsChildOf(r->transform()))) return true;
+    return false;
+}
+
+std::vector<Handle<Behaviour>> BehavioursOf(GameObject* g) {
+    std::vector<Handle<Behaviour>> bs;
+    for (auto& c : g->components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.emplace_back(b);
+    return bs;
+}
+}  // namespace
+
 void Runtime::DestroyImmediate(GameObject* go) {
     if (!go) return;
+    if (BeingDestroyed(go)) return;  // the destroy under way frees it
     Handle<GameObject> h(go);
-    std::vector<GameObject*> all;
-    go->ForEachInHierarchy(true, [&](GameObject* g) { all.push_back(g); });
-    for (auto* g : all) {
+    g_destroying.push_back(h);
+    // Callbacks may move objects out of the hierarchy, destroy others or free this one: every
+    // step works on handles and on the hierarchy as it stands, never on a list of raw pointers.
+    std::vector<Handle<GameObject>> all;
+    std::vector<Handle<Object>> marked;
+    go->ForEachInHierarchy(true, [&](GameObject* g) {
+        all.emplace_back(g);
+        if (!g->destroyRequested_) marked.emplace_back(g);
         g->destroyRequested_ = true;
         for (auto& c : g->components()) {
+            if (!c->destroyRequested_) marked.emplace_back(c.get());
             c->destroyRequested_ = true;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) DeactivateBehaviour(b);
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
         }
-    }
-    for (auto* g : all)
-        for (auto& c : g->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    });
+    auto dying = [&](GameObject* g) { return h && (g == h.get() || g->transform()->IsChildOf(h->transform())); };
+    for (auto& hg : all)
+        if (hg && dying(hg.get()))
+            for (auto& hb : BehavioursOf(hg.get()))
+                if (hb) DeactivateBehaviour(hb.get());
+    for (auto& hg : all)
+        if (hg && dying(hg.get()))
+            for (auto& hb : BehavioursOf(hg.get())) {
+                Behaviour* b = hb.get();
+                if (!b || b->destroyCalled_) continue;
+                b->destroyCalled_ = true;
                 if (b->awoken()) Guard(b, "OnDestroy", [&] { b->OnDestroy(); });
-                Routines::StopAll(b);
+                if (hb) Routines::StopAll(b);
             }
-    if (!h) return;
-    Transform* t = go->transform();
-    if (t->parent()) std::erase(t->parent()->children_, t);
-    else RemoveRoot(go);
-    t->parent_ = nullptr;
-    // Children are freed before their parents.
-    for (auto it = all.rbegin(); it != all.rend(); ++it) delete *it;
+
+    // Objects moved out of the hierarchy before their destroy callback live on; those moved out
+    // after it are destroyed where they now are.
+    auto delivered = [](GameObject* g) {
+        for (auto& c : g->components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->destroyCalled_) return true;
+        return false;
+    };
+    auto survives = [&](GameObject* g) { return !dying(g) && !delivered(g); };
+    std::vector<Handle<GameObject>> late;
+    for (auto& hg : all)
+        if (hg && !dying(hg.get()) && delivered(hg.get())) late.push_back(hg);
+    for (auto& o : marked)
+        if (Object* obj = o.get()) {
+            auto* c = dynamic_cast<Component*>(obj);
+            if (survives(c ? c->gameObject() : static_cast<GameObject*>(obj))) {
+                obj->destroyRequested_ = false;
+                if (auto* b = dynamic_cast<Behaviour*>(obj)) b->RefreshActive();
+            }
+        }
+    auto listedSurvivor = [&](GameObject* g) {
+        return std::any_of(all.begin(), all.end(), [&](const Handle<GameObject>& x) { return x.get() == g; }) &&
+               survives(g);
+    };
+    for (auto& hg : all) {
+        GameObject* g = hg.get();
+        if (!g || !survives(g)) continue;
+        Transform* p = g->transform()->parent();
+        if (p && listedSurvivor(p->gameObject())) continue;  // revived with its moved-out ancestor
+        g->ForEachInHierarchy(true, [](GameObject* k) {
+            k->activeInHierarchy_ = false;
+            for (auto& c : k->components())
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
+        });
+        g->UpdateActiveInHierarchy(p ? p->gameObject()->activeInHierarchy() : true);
+    }
+
+    if (h) {
+        Transform* t = go->transform();
+        if (t->parent()) std::erase(t->parent()->children_, t);
+        else RemoveRoot(go);
+        t->parent_ = nullptr;
+        std::vector<GameObject*> doomed;
+        go->ForEachInHierarchy(true, [&](GameObject* g) { doomed.push_back(g); });
+        // Children are freed before their parents.
+        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) delete *it;
+    }
+    std::erase_if(g_destroying, [&](const Handle<GameObject>& r) { return !r || r == h; });
+    for (auto& l : late)
+        if (l) DestroyImmediate(l.get());
 }
 
 void Runtime::Reset() {
@@ -348,6 +450,7 @@ void Runtime::Reset() {
     for (auto& l : w.lists) l = DispatchList{};
     w.startQueue.clear();
     w.destroys.clear();
+    g_destroying.clear();
     w.systems.clear();
     w.activeScene = 0;
     w.ddolHandle = 0;

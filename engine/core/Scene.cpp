@@ -1,6 +1,8 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/RuntimeInternal.h"
 
@@ -29,7 +31,15 @@ void RemoveRoot(GameObject* go) {
 
 namespace {
 const std::string kEmpty;
+
+void FreeWithoutCallbacks(GameObject* go) {
+    auto kids = go->transform()->children();
+    for (auto* k : kids) FreeWithoutCallbacks(k->gameObject());
+    for (auto& c : go->components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) Routines::StopAll(b);
+    delete go;
 }
+}  // namespace
 
 bool Scene::IsValid() const { return handle != 0 && FindScene(handle) != nullptr; }
 const std::string& Scene::name() const {
@@ -67,11 +77,7 @@ Scene Scenes::Create(const std::string& name, int buildIndex, const std::string&
 void Scenes::Unload(Scene s) {
     SceneData* d = FindScene(s.handle);
     if (!d || d->hidden) return;
-    auto roots = d->roots;
-    for (auto* r : roots) {
-        Handle<GameObject> h(r);
-        if (h) Runtime::DestroyImmediate(r);
-    }
+    DestroyRoots(s);
     std::erase_if(W().scenes, [&](const SceneData& x) { return x.handle == s.handle; });
     if (W().activeScene == s.handle) {
         W().activeScene = 0;
@@ -81,6 +87,25 @@ void Scenes::Unload(Scene s) {
                 break;
             }
     }
+}
+
+void Scenes::DestroyRoots(Scene s) {
+    // Destroy callbacks may move objects to the scene's root or create new ones there: the scene
+    // is empty only when a pass finds no roots left.
+    for (int pass = 0; pass < 64; ++pass) {
+        SceneData* d = FindScene(s.handle);
+        if (!d || d->roots.empty()) return;
+        std::vector<Handle<GameObject>> roots(d->roots.begin(), d->roots.end());
+        for (auto& r : roots)
+            if (r) Runtime::DestroyImmediate(r.get());
+    }
+    SceneData* d = FindScene(s.handle);
+    if (!d || d->roots.empty()) return;
+    Log::WarningF("Scene '{}': destroy callbacks keep creating objects; {} freed without callbacks", d->name,
+                  d->roots.size());
+    auto roots = std::move(d->roots);
+    d->roots.clear();
+    for (auto* r : roots) FreeWithoutCallbacks(r);
 }
 
 Scene Scenes::Active() { return Scene{W().activeScene}; }

@@ -26,6 +26,8 @@ public:
     static Scene Create(const std::string& name, int buildIndex = -1, const std::string& path = "");
     /// Destroys every object of the scene now (disable and destroy callbacks run) and forgets it.
     static void Unload(Scene s);
+    /// Destroys every object of the scene now, also those its destroy callbacks move to its root.
+    static void DestroyRoots(Scene s);
     static Scene Active();
     static bool SetActive(Scene s);
     /// Loaded scenes in load order (not the keep-across-loads scene).

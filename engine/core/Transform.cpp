@@ -10,18 +10,41 @@ namespace eng {
 
 using namespace detail;
 
-void Transform::MarkDirty() {
-    ++version_;
-    if (dirty_) {
-        // Descendants of a dirty transform are dirty already, but their versions must still move.
-        for (auto* c : children_) c->MarkDirty();
-        return;
+namespace {
+Transform::ChangeHandler g_changeHandlers[Transform::kChangeChannels] = {};
+int g_changeChannels = 0;
+}  // namespace
+
+int Transform::AddChangeChannel(ChangeHandler handler) {
+    if (!handler || g_changeChannels >= kChangeChannels) {
+        Log::Error("Transform: no change channel left");
+        return -1;
     }
-    dirty_ = true;
-    for (auto* c : children_) c->MarkDirty();
+    g_changeHandlers[g_changeChannels] = handler;
+    return g_changeChannels++;
 }
 
-unsigned long Transform::changeVersion() const { return version_; }
+void Transform::Watch(int channel, bool on) {
+    if (channel < 0 || channel >= g_changeChannels) return;
+    auto bit = static_cast<uint8_t>(1u << channel);
+    if (on) watch_ |= bit;
+    else watch_ &= static_cast<uint8_t>(~bit);
+    notified_ &= static_cast<uint8_t>(~bit);
+}
+
+void Transform::Notify(uint8_t channels) {
+    notified_ |= channels;
+    for (int i = 0; i < g_changeChannels; ++i)
+        if (channels & (1u << i)) g_changeHandlers[i](this);
+}
+
+void Transform::MarkDirty() {
+    // Descendants of a dirty transform are dirty already, but their versions must still move.
+    ++version_;
+    dirty_ = true;
+    if (uint8_t due = watch_ & static_cast<uint8_t>(~notified_)) Notify(due);
+    for (auto* c : children_) c->MarkDirty();
+}
 
 void Transform::Recompute() const {
     if (!dirty_) return;

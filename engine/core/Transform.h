@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale in a parent-child hierarchy. World values are cached and
-// recomputed lazily after a change anywhere above.
+// recomputed lazily after a change anywhere above. Systems that mirror poses (physics, culling)
+// hear of changes through change channels instead of polling every transform.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -71,13 +73,31 @@ public:
     bool IsChildOf(const Transform* p) const;
     void DetachChildren();
     /// Counts changes to this transform's world pose (own or from above); physics uses it.
-    unsigned long changeVersion() const;
+    unsigned long changeVersion() const { return version_; }
+
+    // ---- change channels
+    /// At most this many channels exist in a run.
+    static constexpr int kChangeChannels = 8;
+    /// Called on the first pose change (own, or anywhere above) of a watched transform since its
+    /// channel flag was last cleared. It runs inside the setter: it may only note the transform
+    /// (keep a Handle, the transform may be gone when you look), not move or reparent anything.
+    using ChangeHandler = void (*)(Transform* changed);
+    /// Opens a channel for one system, once per run (keep the id in a static); -1 when all are taken.
+    static int AddChangeChannel(ChangeHandler handler);
+    /// Starts (or stops) telling `channel` of this transform's changes; the flag starts cleared.
+    void Watch(int channel, bool on = true);
+    bool watched(int channel) const { return (watch_ >> channel) & 1u; }
+    /// True from a change until ClearChanged: the handler has been called and will not be again.
+    bool changedFor(int channel) const { return (notified_ >> channel) & 1u; }
+    /// Re-arms the channel: the next change calls its handler again.
+    void ClearChanged(int channel) { notified_ &= static_cast<uint8_t>(~(1u << channel)); }
 
 private:
     friend class GameObject;
     friend class Runtime;
     friend class HierarchyBuilder;
     void MarkDirty();
+    void Notify(uint8_t channels);
     void Recompute() const;
 
     Vector3 localPosition_{0, 0, 0};
@@ -91,6 +111,8 @@ private:
     mutable Quaternion worldRotation_ = Quaternion::identity;
     mutable Matrix4x4 localToWorld_;
     mutable unsigned long version_ = 0;
+    uint8_t watch_ = 0;     // channels told of changes
+    uint8_t notified_ = 0;  // channels told since their last clear
 };
 
 }  // namespace eng

@@ -115,6 +115,7 @@ bool Collider::RebuildShapeIfChanged() {
     shape_ = fresh;
     poseVersion_ = ~0ul;
     if (!shape_) return true;
+    shape_->setUserPointer(this);  // child pairs of a compound are filtered by this collider's layer
     if (!body_ || isTrigger) {
         object_ = new btCollisionObject();
         object_->setCollisionShape(shape_);

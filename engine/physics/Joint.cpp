@@ -119,23 +119,45 @@ bool Joint::Sync() {
         if (y.sqrMagnitude() == 0) y = Vector3::up;
         Vector3 z = Vector3::Cross(x, y);
         Quaternion localBasis = Quaternion::LookRotation(z, y);
-        Quaternion jointWorld = transform()->rotation() * localBasis;
-        Vector3 anchorWorld = transform()->TransformPoint(anchor);
-        auto frameIn = [&](Rigidbody* b, const Vector3& worldPoint) {
-            Quaternion inv = Quaternion::Inverse(b->rotation());
-            return ToBt(inv * (worldPoint - b->worldCenterOfMass()), inv * jointWorld);
-        };
-        btTransform frameOwn = frameIn(own, anchorWorld);
-        Vector3 connectedWorld = anchorWorld;
-        if (!autoConfigureConnectedAnchor)
-            connectedWorld = other ? other->transform()->TransformPoint(connectedAnchor) : connectedAnchor;
-        else
-            connectedAnchor = other ? other->transform()->InverseTransformPoint(anchorWorld) : anchorWorld;
+        // Own side: fixed in this body's frame by the authored anchor and axes, whatever the pose.
+        Vector3 ownPos = Vector3::Scale(anchor, transform()->lossyScale());
+        btTransform frameOwn = ToBt(ownPos - own->centerOfMass(), localBasis);
+        // Connected side: taken from the poses at the first build (or when the authored values
+        // or the connected body change), then kept.
+        bool authoredSame = framedAnchor_ == anchor && framedAxis_ == axis && framedSecondary_ == secondaryAxis &&
+                            framedAuto_ == autoConfigureConnectedAnchor &&
+                            (autoConfigureConnectedAnchor || framedConnected_ == connectedAnchor);
+        if (!framed_ || framedOther_ != other || !authoredSame) {
+            Quaternion jointWorld = transform()->rotation() * localBasis;
+            Vector3 anchorWorld = transform()->TransformPoint(anchor);
+            Vector3 connectedWorld = anchorWorld;
+            if (!autoConfigureConnectedAnchor)
+                connectedWorld = other ? other->transform()->TransformPoint(connectedAnchor) : connectedAnchor;
+            else
+                connectedAnchor = other ? other->transform()->InverseTransformPoint(anchorWorld) : anchorWorld;
+            if (other) {
+                Quaternion inv = Quaternion::Inverse(other->rotation());
+                connectedPos_ = inv * (connectedWorld - other->position());
+                connectedRot_ = inv * jointWorld;
+            } else {
+                connectedPos_ = connectedWorld;
+                connectedRot_ = jointWorld;
+            }
+            framed_ = true;
+            framedOther_ = other;
+            framedAnchor_ = anchor;
+            framedAxis_ = axis;
+            framedSecondary_ = secondaryAxis;
+            framedAuto_ = autoConfigureConnectedAnchor;
+            framedConnected_ = connectedAnchor;
+        }
         if (other) {
-            c_ = new btGeneric6DofSpring2Constraint(*own->bt(), *other->bt(), frameOwn, frameIn(other, connectedWorld));
+            c_ = new btGeneric6DofSpring2Constraint(*own->bt(), *other->bt(), frameOwn,
+                                                    ToBt(connectedPos_ - other->centerOfMass(), connectedRot_));
         } else {
-            // World-anchored: the world frame sits where the anchor is now.
+            // World-anchored: the body sits on side B, the kept world frame on side A.
             c_ = new btGeneric6DofSpring2Constraint(*own->bt(), frameOwn);
+            c_->setFrames(ToBt(connectedPos_, connectedRot_), frameOwn);
         }
         feedback_ = new btJointFeedback();
         c_->setJointFeedback(feedback_);

@@ -41,6 +41,8 @@ public:
     void Remove();
     /// Keeps the anchors in place when a joined body's centre of mass moves by `delta` (body axes).
     void ShiftFrames(const Rigidbody* body, const Vector3& delta);
+    /// Whether the live constraint holds `body`.
+    bool Joins(const Rigidbody* body) const { return c_ && body && (own_ == body || other_ == body); }
 
 protected:
     virtual void Configure(btGeneric6DofSpring2Constraint& c) = 0;
@@ -52,6 +54,14 @@ private:
     Rigidbody* other_ = nullptr;
     Vector3 force_, torque_;
     bool broken_ = false;
+    // The joint frame on the connected side as first built: in the connected body's pivot frame
+    // (rotation only), or in the world. A rebuild reuses it so limits keep their zero.
+    bool framed_ = false;
+    const Rigidbody* framedOther_ = nullptr;
+    Vector3 framedAnchor_, framedAxis_, framedSecondary_, framedConnected_;
+    bool framedAuto_ = true;
+    Vector3 connectedPos_;
+    Quaternion connectedRot_;
 };
 
 class FixedJoint : public Joint {

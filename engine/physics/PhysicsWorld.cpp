@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 namespace eng {
@@ -82,13 +85,11 @@ struct Filter : btOverlapFilterCallback {
     }
 };
 
-int ObjectLayer(const btCollisionObject* o) {
-    if (o->getUserIndex() == kObjBody) {
-        auto* b = static_cast<Rigidbody*>(o->getUserPointer());
-        return b->gameObject()->layer();
-    }
-    if (o->getUserIndex() == kObjCollider) return LayerOf(static_cast<Collider*>(o->getUserPointer()));
-    return 0;
+// The layers an object's shapes sit on: a body's compound holds each child's own layer.
+uint32_t ObjectLayers(const btCollisionObject* o) {
+    if (o->getUserIndex() == kObjBody) return static_cast<Rigidbody*>(o->getUserPointer())->shapeLayers();
+    if (o->getUserIndex() == kObjCollider) return 1u << (LayerOf(static_cast<Collider*>(o->getUserPointer())) & 31);
+    return 1u;
 }
 
 struct Dispatcher : btCollisionDispatcher {
@@ -96,15 +97,41 @@ struct Dispatcher : btCollisionDispatcher {
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if (!btCollisionDispatcher::needsCollision(a, b)) return false;
         auto* w = PhysicsWorld::Instance();
-        return !w || w->LayersCollide(ObjectLayer(a), ObjectLayer(b));
+        return !w || w->LayerSetsCollide(ObjectLayers(a), ObjectLayers(b));
     }
 };
+
+// Inside a compound, each child pair is checked by the children's own layers (shapes carry
+// their collider as user pointer; shapes of our own queries carry none).
+bool ChildShapesCollide(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* w = PhysicsWorld::Instance();
+    auto* a = static_cast<const Collider*>(s0->getUserPointer());
+    auto* b = static_cast<const Collider*>(s1->getUserPointer());
+    return !w || !a || !b || w->LayersCollide(LayerOf(a), LayerOf(b));
+}
 
 void Deliver(Collider* c, const std::function<void(Behaviour*)>& fn) {
     GameObject* go = c->gameObject();
     Runtime::ForEachLiveBehaviour(go, fn);
     if (Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != go)
         Runtime::ForEachLiveBehaviour(rb->gameObject(), fn);
+}
+
+// Bullet scales a body's world inverse inertia by its angular factor on one side only
+// (I^-1 F): for a turned body with a frozen axis that matrix is not positive, a contact's
+// effective mass can come out near zero or negative and the solver throws the body away at
+// 1e11 m/s. Before each sub-step, the solver gets the projection F I^-1 F instead.
+void ProjectFrozenInertia(btDynamicsWorld* world, btScalar) {
+    auto& objs = world->getCollisionObjectArray();
+    for (int i = 0; i < objs.size(); ++i) {
+        btRigidBody* rb = btRigidBody::upcast(objs[i]);
+        if (!rb || rb->getInvMass() == 0 || rb->getUserIndex() != kObjBody) continue;
+        const btVector3& f = rb->getAngularFactor();
+        if (f == btVector3(1, 1, 1)) continue;
+        btMatrix3x3 scale(f.x(), 0, 0, 0, f.y(), 0, 0, 0, f.z());
+        auto& inv = const_cast<btMatrix3x3&>(rb->getInvInertiaTensorWorld());
+        inv = scale * inv * scale;
+    }
 }
 
 bool ByInstance(const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); }
@@ -138,6 +165,9 @@ PhysicsWorld::PhysicsWorld() {
     filter_ = std::make_unique<Filter>();
     world->getPairCache()->setOverlapFilterCallback(filter_.get());
     gContactAddedCallback = MaterialCallback;
+    gCompoundChildShapePairCallback = ChildShapesCollide;
+    gCompoundCompoundChildShapePairCallback = ChildShapesCollide;
+    world->setInternalTickCallback(ProjectFrozenInertia, nullptr, true);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -163,6 +193,8 @@ PhysicsWorld::~PhysicsWorld() {
         b->children_.clear();
     }
     if (gContactAddedCallback == MaterialCallback) gContactAddedCallback = nullptr;
+    if (gCompoundChildShapePairCallback == ChildShapesCollide) gCompoundChildShapePairCallback = nullptr;
+    if (gCompoundCompoundChildShapePairCallback == ChildShapesCollide) gCompoundCompoundChildShapePairCallback = nullptr;
 }
 
 Collider* PhysicsWorld::Resolve(const btCollisionObject* o, int childIndex) {
@@ -189,6 +221,13 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
     return !(settings().ignore[a] & (1u << b));
 }
 
+bool PhysicsWorld::LayerSetsCollide(uint32_t a, uint32_t b) const {
+    const auto& ignore = settings().ignore;
+    for (int i = 0; i < 32; ++i)
+        if ((a & (1u << i)) && (b & ~ignore[i])) return true;
+    return false;
+}
+
 void PhysicsWorld::RefreshPairs(btCollisionObject* o) {
     if (o && o->getBroadphaseHandle())
         world->getPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), dispatcher.get());
@@ -205,7 +244,9 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
 }
 void PhysicsWorld::RemoveBody(Rigidbody* b) {
     bodies.erase(std::remove(bodies.begin(), bodies.end(), b), bodies.end());
-    for (auto* j : joints) j->Remove();  // rebuilt against the remaining bodies at the next sync
+    interpolated_.erase(std::remove(interpolated_.begin(), interpolated_.end(), b), interpolated_.end());
+    for (auto* j : joints)
+        if (j->Joins(b)) j->Remove();  // rebuilt against the remaining bodies at the next sync
     structureDirty_ = true;
 }
 void PhysicsWorld::AddCollider(Collider* c) {
@@ -283,6 +324,10 @@ void PhysicsWorld::Sync(float dt) {
         if (c->gameObject()->isStatic) c->staticShapeVersion_ = c->transform()->changeVersion();
         if (c->body_ && !c->isTrigger) {
             if (changed) c->body_->shapeDirty_ = true;
+            if (c->gameObject()->layer() != c->layer_) {
+                c->layer_ = c->gameObject()->layer();
+                c->body_->layersDirty_ = true;
+            }
             continue;
         }
         c->SyncObjectPose();
@@ -307,6 +352,7 @@ void PhysicsWorld::Sync(float dt) {
             c->poseVersion_ = c->transform()->changeVersion();
         }
         if (b->shapeDirty_) b->RebuildShape();
+        else if (b->layersDirty_) b->UpdateShapeLayers(true);
         b->PreStep(dt);
     }
     for (auto* j : joints) j->Sync();
@@ -328,6 +374,22 @@ void PhysicsWorld::OnFixedStep(float dt) {
     std::vector<Joint*> js = joints;
     for (auto* j : js) j->CheckBreak(dt);
     RaiseCallbacks();
+}
+
+void PhysicsWorld::OnInput() {
+    for (auto* b : interpolated_) b->RestoreStepPose();
+}
+
+void PhysicsWorld::OnAnimate(float) {
+    interpolated_.clear();
+    float step = Time::fixedDeltaTime();
+    float alpha = step > 0 ? static_cast<float>((Time::time() - Time::fixedTime()) / step) : 1.0f;
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    for (auto* b : bodies)
+        if (b->interpolation != RigidbodyInterpolation::None && b->body_) {
+            b->ShowInterpolated(alpha);
+            if (b->Showing()) interpolated_.push_back(b);
+        }
 }
 
 // ---------------------------------------------------------------- callbacks

@@ -31,6 +31,10 @@ public:
     PhysicsWorld();
     ~PhysicsWorld() override;
     void OnFixedStep(float dt) override;
+    /// Puts the stepped poses of interpolated bodies back before the frame's steps and scripts.
+    void OnInput() override;
+    /// Shows interpolated bodies between their last two steps, for late callbacks and rendering.
+    void OnAnimate(float dt) override;
 
     /// Brings shapes, poses and settings up to date without stepping.
     void Sync(float dt);
@@ -38,6 +42,8 @@ public:
     static Collider* Resolve(const btCollisionObject* o, int childIndex);
     static Rigidbody* BodyOf(const btCollisionObject* o);
     bool LayersCollide(int a, int b) const;
+    /// Whether any layer of set `a` collides with any of set `b` (bit i = layer i).
+    bool LayerSetsCollide(uint32_t a, uint32_t b) const;
     void RefreshPairs();
     void RefreshPairs(btCollisionObject* o);
 
@@ -81,6 +87,7 @@ private:
     std::map<PairKey, PairState> triggers_;    // a = trigger, b = other
     std::map<PairKey, PairState> collisions_;  // a < b
     uint64_t stamp_ = 0;
+    std::vector<Rigidbody*> interpolated_;  // bodies showing a pose between steps
     bool structureDirty_ = true;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 };

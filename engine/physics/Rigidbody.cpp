@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -28,6 +29,7 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
 }
 
 Rigidbody::~Rigidbody() {
+    shownVersion_ = ~0ul;  // the hierarchy may be half freed: leave the transforms alone
     Destroy();
     if (auto* w = PhysicsWorld::Instance()) w->RemoveBody(this);
 }
@@ -71,8 +73,12 @@ void Rigidbody::Create() {
 void Rigidbody::Destroy() {
     auto* w = PhysicsWorld::Instance();
     if (!body_) return;
+    RestoreStepPose();
+    hasStepPose_ = false;
     if (w) {
-        for (auto* j : w->joints) j->Remove();
+        // Only the joints on this body go; the others keep their constraints.
+        for (auto* j : w->joints)
+            if (j->Joins(this)) j->Remove();
         w->world->removeRigidBody(body_);
     }
     delete body_;
@@ -119,6 +125,7 @@ void Rigidbody::RebuildShape() {
         com_ = vol > 0 ? sum / vol : Vector3{};
     }
     for (auto* c : children_) compound_->addChildShape(ToBt(c->relPos_ - com_, c->relRot_), c->shape_);
+    UpdateShapeLayers(false);
     compound_->recalculateLocalAabb();
     btTransform t = ToBt(pivot + rot * com_, rot);
     body_->setWorldTransform(t);
@@ -130,6 +137,20 @@ void Rigidbody::RebuildShape() {
         w->RefreshPairs(body_);
         if (body_->getBroadphaseHandle()) w->world->updateSingleAabb(body_);
     }
+}
+
+void Rigidbody::UpdateShapeLayers(bool refresh) {
+    layersDirty_ = false;
+    uint32_t bits = 0;
+    for (auto* c : children_) {
+        c->layer_ = c->gameObject()->layer();
+        bits |= 1u << (c->layer_ & 31);
+    }
+    if (!bits) bits = 1u << (gameObject()->layer() & 31);
+    // Pairs built under the old layers are dropped; RebuildShape refreshes them itself.
+    if (bits != shapeLayers_) refresh = true;
+    shapeLayers_ = bits;
+    if (auto* w = PhysicsWorld::Instance(); refresh && w && body_) w->RefreshPairs(body_);
 }
 
 void Rigidbody::ApplyMassProps() {
@@ -216,8 +237,9 @@ void Rigidbody::PreStep(float dt) {
             body_->setSleepingThresholds(sleepThreshold, sleepThreshold);
         }
     }
-    // Pose set on the transform since the last step.
-    if (transform()->changeVersion() != poseVersion_) {
+    // Pose set on the transform since the last step (a shown in-between pose is not a move).
+    if (transform()->changeVersion() != poseVersion_ && !Showing()) {
+        hasStepPose_ = false;  // a teleport is not interpolated across
         btTransform t = ToBt(transform()->position() + transform()->rotation() * com_, transform()->rotation());
         body_->setWorldTransform(t);
         if (!isKinematic) {
@@ -236,6 +258,7 @@ void Rigidbody::PreStep(float dt) {
         hasMoveTarget_ = hasMoveRot_ = false;
         body_->activate(true);
     }
+    ApplyPending();
     if (!isKinematic && dt > 0) {
         btVector3 v = body_->getLinearVelocity() * (1.0f / (1.0f + dt * drag));
         btVector3 av = body_->getAngularVelocity() * (1.0f / (1.0f + dt * angularDrag));
@@ -264,20 +287,99 @@ void Rigidbody::PostStep() {
             transform()->SetPositionAndRotation(p, q);
     }
     poseVersion_ = transform()->changeVersion();
+    RecordStepPose();
+}
+
+void Rigidbody::RecordStepPose() {
+    Vector3 p = position();
+    Quaternion q = rotation();
+    stepPos_[0] = hasStepPose_ ? stepPos_[1] : p;
+    stepRot_[0] = hasStepPose_ ? stepRot_[1] : q;
+    stepPos_[1] = p;
+    stepRot_[1] = q;
+    hasStepPose_ = true;
+}
+
+bool Rigidbody::Showing() const { return body_ && transform()->changeVersion() == shownVersion_; }
+
+void Rigidbody::ShowInterpolated(float alpha) {
+    if (!body_ || !hasStepPose_ || interpolation == RigidbodyInterpolation::None) return;
+    // Only over a pose the last step wrote: a script that moved the body since keeps its pose.
+    if (transform()->changeVersion() != poseVersion_) return;
+    Vector3 p;
+    Quaternion q;
+    if (interpolation == RigidbodyInterpolation::Interpolate) {
+        if (stepPos_[0] == stepPos_[1] && Quaternion::Dot(stepRot_[0], stepRot_[1]) >= 1.0f) return;
+        p = Vector3::Lerp(stepPos_[0], stepPos_[1], alpha);
+        q = Quaternion::Slerp(stepRot_[0], stepRot_[1], alpha);
+    } else {
+        float ahead = alpha * Time::fixedDeltaTime();
+        Vector3 w = angularVelocity();
+        if (isKinematic || IsSleeping() || (velocity().sqrMagnitude() == 0 && w.sqrMagnitude() == 0)) return;
+        q = Quaternion::AngleAxis(w.magnitude() * ahead * 57.2957795f, w.normalized()) * stepRot_[1];
+        // The centre of mass moves with the velocity; the pivot follows it.
+        Vector3 c = stepPos_[1] + stepRot_[1] * com_ + velocity() * ahead;
+        p = c - q * com_;
+    }
+    transform()->SetPositionAndRotation(p, q);
+    shownVersion_ = transform()->changeVersion();
+}
+
+void Rigidbody::RestoreStepPose() {
+    if (!Showing()) return;
+    transform()->SetPositionAndRotation(stepPos_[1], stepRot_[1]);
+    poseVersion_ = transform()->changeVersion();
+    shownVersion_ = ~0ul;
 }
 
 // ---------------------------------------------------------------- state
 
-Vector3 Rigidbody::velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : Vector3{}; }
+Vector3 Rigidbody::velocity() const {
+    if (body_) return FromBt(body_->getLinearVelocity());
+    return pending_.hasVelocity ? pending_.velocity : Vector3{};
+}
 void Rigidbody::SetVelocity(const Vector3& v) {
-    if (!Usable("velocity", v) || !body_ || isKinematic) return;
+    if (!Usable("velocity", v) || isKinematic) return;
+    if (!body_) {
+        pending_.hasVelocity = true;
+        pending_.velocity = v;
+        return;
+    }
     body_->setLinearVelocity(ToBt(v));
     body_->activate(true);
 }
-Vector3 Rigidbody::angularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : Vector3{}; }
+Vector3 Rigidbody::angularVelocity() const {
+    if (body_) return FromBt(body_->getAngularVelocity());
+    return pending_.hasAngular ? pending_.angular : Vector3{};
+}
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
-    if (!Usable("angular velocity", w) || !body_ || isKinematic) return;
+    if (!Usable("angular velocity", w) || isKinematic) return;
+    if (!body_) {
+        pending_.hasAngular = true;
+        pending_.angular = w;
+        return;
+    }
     body_->setAngularVelocity(ToBt(w));
+    body_->activate(true);
+}
+
+bool Rigidbody::Pending::any() const {
+    Vector3 z;
+    return hasVelocity || hasAngular || !(force == z) || !(torque == z) || !(impulse == z) || !(torqueImpulse == z) ||
+           !(angularAccel == z) || !(angularVelocityChange == z);
+}
+
+void Rigidbody::ApplyPending() {
+    if (!body_ || !pending_.any()) return;
+    Pending p = pending_;
+    pending_ = Pending{};
+    if (isKinematic) return;
+    if (p.hasVelocity) body_->setLinearVelocity(ToBt(p.velocity));
+    if (p.hasAngular) body_->setAngularVelocity(ToBt(p.angular));
+    body_->applyCentralForce(ToBt(p.force));
+    body_->applyTorque(ToBt(p.torque + WorldInertiaTimes(p.angularAccel)));
+    body_->applyCentralImpulse(ToBt(p.impulse));
+    body_->applyTorqueImpulse(ToBt(p.torqueImpulse + WorldInertiaTimes(p.angularVelocityChange)));
     body_->activate(true);
 }
 
@@ -346,7 +448,16 @@ Vector3 Rigidbody::WorldInertiaTimes(const Vector3& a) const {
 }
 
 void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
-    if (!Usable("force", f) || !body_ || isKinematic) return;
+    if (!Usable("force", f) || isKinematic) return;
+    if (!body_) {
+        switch (mode) {
+            case ForceMode::Force: pending_.force += f; break;
+            case ForceMode::Acceleration: pending_.force += f * mass; break;
+            case ForceMode::Impulse: pending_.impulse += f; break;
+            case ForceMode::VelocityChange: pending_.impulse += f * mass; break;
+        }
+        return;
+    }
     switch (mode) {
         case ForceMode::Force: body_->applyCentralForce(ToBt(f)); break;
         case ForceMode::Acceleration: body_->applyCentralForce(ToBt(f * mass)); break;
@@ -362,7 +473,16 @@ void Rigidbody::AddRelativeForce(const Vector3& f, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
-    if (!Usable("torque", t) || !body_ || isKinematic) return;
+    if (!Usable("torque", t) || isKinematic) return;
+    if (!body_) {
+        switch (mode) {
+            case ForceMode::Force: pending_.torque += t; break;
+            case ForceMode::Acceleration: pending_.angularAccel += t; break;
+            case ForceMode::Impulse: pending_.torqueImpulse += t; break;
+            case ForceMode::VelocityChange: pending_.angularVelocityChange += t; break;
+        }
+        return;
+    }
     switch (mode) {
         case ForceMode::Force: body_->applyTorque(ToBt(t)); break;
         case ForceMode::Acceleration: body_->applyTorque(ToBt(WorldInertiaTimes(t))); break;
@@ -378,7 +498,13 @@ void Rigidbody::AddRelativeTorque(const Vector3& t, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode mode) {
-    if (!Usable("force", f) || !Usable("force position", p) || !body_ || isKinematic) return;
+    if (!Usable("force", f) || !Usable("force position", p) || isKinematic) return;
+    if (!body_) {
+        AddForce(f, mode);
+        AddTorque(Vector3::Cross(p - worldCenterOfMass(), mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange ? f * mass : f),
+                  mode == ForceMode::Acceleration ? ForceMode::Force : mode == ForceMode::VelocityChange ? ForceMode::Impulse : mode);
+        return;
+    }
     btVector3 r = ToBt(p - worldCenterOfMass());
     bool scaled = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
     btVector3 fs = ToBt(scaled ? f * mass : f);
@@ -395,13 +521,13 @@ Vector3 Rigidbody::GetPointVelocity(const Vector3& p) const {
 Vector3 Rigidbody::GetRelativePointVelocity(const Vector3& lp) const { return GetPointVelocity(transform()->TransformPoint(lp)); }
 
 Vector3 Rigidbody::position() const {
-    if (!body_ || transform()->changeVersion() != poseVersion_) return transform()->position();
+    if (!body_ || (transform()->changeVersion() != poseVersion_ && !Showing())) return transform()->position();
     const btTransform& t = body_->getWorldTransform();
     return FromBt(t.getOrigin()) - FromBt(t.getRotation()) * com_;
 }
 
 Quaternion Rigidbody::rotation() const {
-    if (!body_ || transform()->changeVersion() != poseVersion_) return transform()->rotation();
+    if (!body_ || (transform()->changeVersion() != poseVersion_ && !Showing())) return transform()->rotation();
     return FromBt(body_->getWorldTransform().getRotation());
 }
 

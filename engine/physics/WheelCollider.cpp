@@ -14,6 +14,7 @@ ENG_COMPONENT(WheelCollider, Collider);
 namespace {
 constexpr float kMinSlipSpeed = 1.0f;  // m/s; below it slips are measured against this speed
 constexpr float kPi = 3.14159265358979f;
+constexpr float kMinGroundCos = 0.1f;  // ground faces steeper than about 84 degrees to the wheel's up do not count
 }
 
 float WheelFrictionCurve::Evaluate(float slip) const {
@@ -130,6 +131,9 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
 
     RaycastHit ray;
     bool hitGround = Physics::RaycastIgnoring(top, -up, sd + radius, groundMask.value, rb, ray);
+    // A face the cast only grazes (a wall, a kerb's side) cannot carry the wheel: the suspension
+    // pushes along the wheel's up, and the tyre frame on such a face is ill-defined.
+    if (hitGround && Vector3::Dot(ray.normal, up) < kMinGroundCos) hitGround = false;
     float length = sd;
     Vector3 normal = up;
     if (hitGround) {
@@ -153,9 +157,22 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
 
     // Tyre frame.
     Quaternion steer = t->rotation() * Quaternion::AngleAxis(steerAngle, Vector3::up);
-    Vector3 fwd = Vector3::ProjectOnPlane(steer * Vector3::forward, normal).normalized();
+    Vector3 fwd = Vector3::ProjectOnPlane(steer * Vector3::forward, normal);
+    if (fwd.sqrMagnitude() < 1e-4f) fwd = Vector3::Cross(steer * Vector3::right, normal);
+    fwd = fwd.normalized();
     Vector3 side = Vector3::Cross(normal, fwd).normalized();
 
+    // Mass of the wheel's share of the body against what it stands on: a dynamic body under the
+    // wheel feels the reaction, so every limit below uses the pair's reduced mass.
+    float pairMass = sprungMass_;
+    Rigidbody* other = hitGround ? ray.rigidbody : nullptr;
+    if (other && (other->isKinematic || !other->bt())) other = nullptr;
+    if (other) {
+        float denom = other->bt()->computeImpulseDenominator(ToBt(ray.point), ToBt(normal));
+        denom = std::max(denom, other->bt()->computeImpulseDenominator(ToBt(ray.point), ToBt(fwd)));
+        denom = std::max(denom, other->bt()->computeImpulseDenominator(ToBt(ray.point), ToBt(side)));
+        if (denom > 0 && std::isfinite(denom)) pairMass = 1.0f / (1.0f / sprungMass_ + denom);
+    }
     float vF = 0, vS = 0;
     float load = 0;
     Vector3 contact = top - up * (length + radius);
@@ -166,7 +183,15 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
         vF = Vector3::Dot(v, fwd);
         vS = Vector3::Dot(v, side);
         float target = std::clamp(suspensionSpring.targetPosition, 0.0f, 1.0f) * sd;
-        float springF = suspensionSpring.spring * (target - length) - suspensionSpring.damper * lengthRate;
+        float k = suspensionSpring.spring, c = suspensionSpring.damper;
+        if (pairMass < sprungMass_) {
+            // Spring and damper between two bodies act on their reduced mass: keep the explicit
+            // step stable for it (dt * sqrt(k / m) <= 1, c * dt / m <= 1), or a light body under
+            // the wheel is thrown back harder every step.
+            k = std::min(k, pairMass / (dt * dt));
+            c = std::min(c, pairMass / dt);
+        }
+        float springF = k * (target - length) - c * lengthRate;
         load = std::max(0.0f, springF);
         contact = ray.point;
     }
@@ -201,9 +226,9 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
     float sideSlip = std::atan2(vS, denom);
     float fy = -sidewaysFriction.Evaluate(sideSlip) * load;
     // A step's friction never more than cancels the sliding it acts against.
-    float maxFy = sprungMass_ * std::abs(vS) / dt;
+    float maxFy = pairMass * std::abs(vS) / dt;
     fy = std::clamp(fy, -maxFy, maxFy);
-    float maxFx = sprungMass_ * std::abs(omega_ * radius - vF) / dt + std::abs(motorTorque) / radius;
+    float maxFx = pairMass * std::abs(omega_ * radius - vF) / dt + std::abs(motorTorque) / radius;
     fx = std::clamp(fx, -maxFx, maxFx);
 
     hit_.point = contact;
@@ -221,7 +246,7 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
     Vector3 f = suspDir * load + fwd * fx + side * fy;
     if (IsFinite(f)) rb->AddForceAtPosition(f, at);
     // The ground's body feels the reaction.
-    if (Rigidbody* other = ray.rigidbody; other && !other->isKinematic) other->AddForceAtPosition(-f, contact);
+    if (other && IsFinite(f)) other->AddForceAtPosition(-f, contact);
 }
 
 }  // namespace eng

@@ -23,6 +23,7 @@ struct AsyncLoad {
     BuildListEntry entry;
     LoadSceneMode mode;
     std::optional<Json> doc;
+    std::string why;  ///< why the file could not be read, once read
     bool read = false;
 };
 
@@ -117,19 +118,17 @@ bool StillLoading(Scene s) {
 
 void UnloadNow(Scene s) {
     // Objects go first; listeners still see the scene's name and index.
-    for (GameObject* root : s.GetRootGameObjects()) {
-        Handle<GameObject> h(root);
-        if (h) Runtime::DestroyImmediate(root);
-    }
+    Scenes::DestroyRoots(s);
     SceneManager::sceneUnloaded.Invoke(s);
     Scenes::Unload(s);
 }
 
 /// Builds a scene from its file; `target` is the listed-while-loading scene of an async load.
-Scene Apply(const BuildListEntry& entry, LoadSceneMode mode, Scene target, std::optional<Json> doc) {
-    if (!doc) doc = Resources::ReadJson(entry.file);
+Scene Apply(const BuildListEntry& entry, LoadSceneMode mode, Scene target, std::optional<Json> doc,
+            std::string why) {
+    if (!doc && why.empty()) doc = Resources::ReadJson(entry.file, why);
     if (!doc) {
-        Log::Error(fmt::format("Scene '{}' couldn't be loaded from \"{}\"", entry.name, entry.file));
+        Log::Error(fmt::format("{}: {}; scene '{}' couldn't be loaded", entry.file, why, entry.name));
         if (target.IsValid()) Scenes::Unload(target);
         return {};
     }
@@ -172,7 +171,7 @@ void SceneSystem::OnInput() {
         if (front.op->progress() < 0.9f || !front.op->allowSceneActivation) break;
         AsyncLoad l = std::move(front);
         S().loads.pop_front();
-        Scene s = Apply(l.entry, l.mode, l.op->scene, std::move(l.doc));
+        Scene s = Apply(l.entry, l.mode, l.op->scene, std::move(l.doc), std::move(l.why));
         l.op->scene = s;
         l.op->SetProgress(1);
         l.op->Complete();
@@ -180,7 +179,7 @@ void SceneSystem::OnInput() {
     for (auto& l : S().loads) {
         if (!l.read) {
             l.read = true;
-            l.doc = Resources::ReadJson(l.entry.file);
+            l.doc = Resources::ReadJson(l.entry.file, l.why);
         }
         l.op->SetProgress(std::min(0.9f, l.op->progress() + StepFor(l.op->priority)));
     }
@@ -193,7 +192,7 @@ std::shared_ptr<SceneOperation> StartAsync(const BuildListEntry* e, LoadSceneMod
     op->priority = Application::backgroundLoadingPriority();
     op->scene = Scenes::Create(e->name, e->index, e->file);
     Scenes::SetLoaded(op->scene, false);
-    S().loads.push_back({op, *e, mode, std::nullopt, false});
+    S().loads.push_back({op, *e, mode, std::nullopt, {}, false});
     return op;
 }
 
@@ -232,6 +231,12 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene scene) {
         Log::Warning("Unloading an invalid or not loaded scene");
         return nullptr;
     }
+    // As on the platform we stand in for: one unload per scene; a second request gets none.
+    for (auto& pending : S().unloads)
+        if (pending->scene == scene) {
+            Log::Warning(fmt::format("Scene '{}' is already being unloaded", scene.name()));
+            return nullptr;
+        }
     EnsureSystem();
     auto op = std::make_shared<SceneOperation>();
     op->scene = scene;
@@ -250,7 +255,7 @@ void SceneManager::FlushPendingLoads() {
     while (!S().pending.empty()) {
         SyncLoad l = std::move(S().pending.front());
         S().pending.erase(S().pending.begin());
-        Apply(l.entry, l.mode, {}, std::nullopt);
+        Apply(l.entry, l.mode, {}, std::nullopt, {});
     }
 }
 
@@ -266,6 +271,21 @@ Scene SceneManager::GetSceneAt(int index) {
     auto all = Scenes::Loaded();
     if (index < 0 || index >= static_cast<int>(all.size())) return {};
     return all[index];
+}
+
+bool SceneManager::MoveGameObjectToScene(GameObject* go, Scene scene) {
+    if (!go || go->transform()->parent()) {
+        Log::Warning("MoveGameObjectToScene: only a root object can change scenes");
+        return false;
+    }
+    if (!scene.IsValid() || !scene.isLoaded()) {
+        Log::WarningF("MoveGameObjectToScene: the scene of '{}' is not loaded", go->name());
+        return false;
+    }
+    if (go->scene() == scene) return true;
+    detail::RemoveRoot(go);
+    detail::AddRoot(go, scene.handle);
+    return true;
 }
 
 }  // namespace eng

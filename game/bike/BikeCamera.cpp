@@ -131,6 +131,13 @@ void BikeCamera::RestBike() {
     rb->SetRotation(Quaternion::Euler(0, rb->rotation().eulerAngles().y, 0));
     restTime = 2;
     rb->SetVelocity(Vector3::zero);
+    rb->SetAngularVelocity(Vector3::zero);
+    // Upright again, the bike rides again: left crashed it would fall over within a moment with
+    // its input dead.
+    if (auto* b = Control()) {
+        b->crash = false;
+        b->shifting = false;
+    }
 }
 
 void BikeCamera::SelectKM() {
@@ -143,7 +150,12 @@ void BikeCamera::SelectMH() {
     if (auto* t = UnitLetra.get()) t->text = "MPH";
 }
 
-void BikeCamera::BikeAccelForward(float amount) { if (auto* b = Control()) b->accelFwd = amount; }
+void BikeCamera::BikeAccelForward(float amount) {
+    if (auto* b = Control()) {
+        b->accelFwd = amount;
+        b->touchAccelHeld = amount;
+    }
+}
 void BikeCamera::BikeAccelBack(float amount) { if (auto* b = Control()) b->accelBack = amount; }
 void BikeCamera::BikeSteer(float amount) { if (auto* b = Control()) b->steerAmount = amount; }
 void BikeCamera::BikeHandBrake(bool HBrakeing) {

@@ -112,6 +112,9 @@ public:
     bool brake = false;
     /// Touch hand-brake button held (the touch step recomputes `brake` from it).
     bool touchHandBrake = false;
+    /// Touch throttle the player's forward button holds (0..1); `accelFwd` returns to it when a
+    /// burnout or a stoppie stops forcing the throttle.
+    float touchAccelHeld = 0;
     bool shift = false;
     bool stoppie = false;
     bool burnout = false;
@@ -285,6 +288,7 @@ private:
     float sparkTimer_ = 0;
     bool inertiaLocked_ = false;
     eng::Vector3 lockedAt_;
+    bool stoppieForcing_ = false;  // the stoppie held the throttle at -1 last frame
 };
 
 template <> struct NestedFields<HitGround> {

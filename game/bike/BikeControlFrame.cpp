@@ -77,11 +77,19 @@ void BikeControl::Update() {
             shifting = false;
             crash = true;
         }
-        if (IsDoingStoppie()) {
+        bool stoppieNow = IsDoingStoppie();
+        if (stoppieNow) {
             if (auto* lesson = TestCollScript.get()) lesson->tutorial = true;
             accel = accelFwd = -1;
         }
+        // The stoppie forced the throttle; once it ends the player's own button counts again.
+        if (stoppieForcing_ && !stoppieNow) accelFwd = touchAccelHeld;
+        stoppieForcing_ = stoppieNow;
         Burnout();
+    }
+    if (crash && stoppieForcing_) {
+        accelFwd = touchAccelHeld;
+        stoppieForcing_ = false;
     }
 
     if (Input::GetKeyDown(KeyCode::Z)) stoppie = true;
@@ -209,6 +217,8 @@ void BikeControl::StartDrift() {
 
 void BikeControl::StopBurnout() {
     isBurningOut = false;
+    // The burnout forced the throttle on; what the player holds now takes over.
+    accelFwd = touchAccelHeld;
     // Back to the grips measured at creation, not whatever the drift left.
     if (auto* f = ruedaDelantera.get()) {
         f->forwardFriction.stiffness = wheelFrictionDatas[0];

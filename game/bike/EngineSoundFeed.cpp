@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "game/bike/BikeControl.h"
+#include "game/garage/SavedKeys.h"
 
 using namespace eng;
 
@@ -31,7 +32,7 @@ void EngineSoundFeed::Describe(TypeBuilder<EngineSoundFeed>& t) {
 void EngineSoundFeed::Start() {
     ccc = Handle<BikeControl>(FindBike());
     Handle<EngineSynth> chosen;
-    switch (Prefs::GetInt("SoundBikeType", 0)) {
+    switch (Prefs::GetInt(saved::kSoundBikeType, 0)) {
         case 0: chosen = Sport; break;
         case 1: chosen = SuperSport; break;
         case 2: chosen = Cross; break;
@@ -49,7 +50,7 @@ void EngineSoundFeed::Start() {
     }
     waitAtShifting_ = WaitForSeconds{waitAtShifting};
     _waitAtShifting = waitAtShifting;
-    if (bike) currentGear = bike->currentGear;
+    if (bike) currentGear = seenGear_ = bike->currentGear;
 }
 
 Routine EngineSoundFeed::EndShift() {
@@ -69,9 +70,13 @@ void EngineSoundFeed::Update() {
     if (!bike || !synth) return;
     synth->carCurrentSpeed = bike->kmHora;
     synth->engineCurrentRPM = std::max(bike->motorRPM, 500.0f);
-    if (bike->currentGear != currentGear) {
+    // One flag per shift: a new gear restarts the wait, so a quick run of shifts keeps the flag
+    // until the wait after the last one (a routine per frame would end it after the first).
+    if (bike->currentGear != seenGear_) {
+        seenGear_ = bike->currentGear;
         synth->isShifting = true;
-        StartRoutine(EndShift());
+        StopRoutine(endShift_);
+        endShift_ = StartRoutine(EndShift());
     }
     // Throttle and reverse follow the bike itself, so touch riding sounds the same as the keyboard.
     synth->gasPedalPressing = bike->Throttle() > 0 && bike->currentGear == currentGear;

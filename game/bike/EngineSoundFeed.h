@@ -25,4 +25,6 @@ public:
 
 private:
     eng::Routine EndShift();
+    int seenGear_ = 0;                 // the bike's gear at the last frame
+    eng::RoutineHandle endShift_;      // the pending end of the shifting flag
 };

@@ -1,7 +1,11 @@
 // State machine timing, parameters, cross-fades, overrides and IK recording of the animator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "EngineFixture.h"
+#include "tests/content/ContentRoot.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Canvas.h"
 
@@ -172,6 +176,76 @@ TEST_F(AnimatorTest, DisabledAnimatorDoesNotAdvance) {
     anim->SetEnabled(false);
     Frame(0.5f);
     EXPECT_EQ(anim->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct BadController {
+    const char* name;
+    const char* json;
+    const char* message;  // in the one error, after "Animator controller bad.json: "
+};
+
+class MalformedController : public EngineTest, public ::testing::WithParamInterface<BadController> {};
+
+TEST_P(MalformedController, IsRefusedWithOneLineAndTheAnimatorStaysIdle) {
+    const BadController& b = GetParam();
+    auto c = RuntimeAnimatorController::FromJson(Json::parse(b.json), "bad.json");
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(Errors(), 1);
+    EXPECT_EQ(Log::Count(LogLevel::Error, std::string("Animator controller bad.json: ") + b.message), 1)
+        << Log::History().back().text;
+    auto* anim = GameObject::Create("Rider")->AddComponent<Animator>();
+    anim->SetRuntimeAnimatorController(c);
+    Runtime::AdvanceFrames(3, 1.0f / 30);
+    EXPECT_FALSE(anim->IsInTransition(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedController,
+    ::testing::Values(
+        BadController{"StatesAsObject", R"({"layers": [{"states": {"name": "Idle"}}]})", "/layers/0/states: expected a list"},
+        BadController{"StateNameNotText", R"({"layers": [{"states": [{"name": 3}]}]})", "/layers/0/states/0/name: expected a text"},
+        BadController{"LengthNotNumber", R"({"layers": [{"states": [{"name": "Idle", "length": "1"}]}]})",
+                      "/layers/0/states/0/length: expected a number"},
+        BadController{"TransitionToNowhere",
+                      R"({"layers": [{"states": [{"name": "Idle", "transitions": [{"to": "Fly"}]}]}]})",
+                      "/layers/0/states/0/transitions/0/to: no state \"Fly\""},
+        BadController{"ThresholdBeyondInt",
+                      R"({"parameters": [{"name": "Gear", "type": "Int"}], "layers": [{"states": [{"name": "Idle",
+                          "transitions": [{"to": "Idle", "conditions": [{"parameter": "Gear", "mode": "Equals", "threshold": 1e30}]}]}]}]})",
+                      "/layers/0/states/0/transitions/0/conditions/0/threshold: expected a number"},
+        BadController{"IntDefaultBeyondInt", R"({"parameters": [{"name": "Gear", "type": "Int", "default": 1e30}]})",
+                      "/parameters/0/default: expected a number"},
+        BadController{"UnknownParameterType", R"({"parameters": [{"name": "Gear", "type": "Long"}]})",
+                      "/parameters/0/type: expected Float, Int, Bool or Trigger"},
+        BadController{"ParameterNotObject", R"({"parameters": ["Gear"]})", "/parameters/0: expected an object"},
+        BadController{"UnknownDefaultState", R"({"layers": [{"defaultState": "Run", "states": [{"name": "Idle"}]}]})",
+                      "/layers/0/defaultState: no state \"Run\""},
+        BadController{"NotAnObject", R"([])", "/: expected an object"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ControllerFileTest : public ContentTest {};
+
+TEST_F(ControllerFileTest, ControllerPathsStayInsideTheContentRoot) {
+    Write("cwdtest_anim/Wheel.json", R"({"layers": [{"states": [{"name": "Idle"}]}]})");
+    // A file of the same name in the working directory must not win over the content root.
+    std::filesystem::create_directories("cwdtest_anim");
+    std::ofstream("cwdtest_anim/Wheel.json") << "{\"layers\": [{\"states\": [{\"name\": \"Elsewhere\"}]}]}";
+    auto* anim = GameObject::Create("Cam")->AddComponent<Animator>();
+    anim->controller = "cwdtest_anim/Wheel.json";
+    anim->Awake();
+    std::filesystem::remove_all("cwdtest_anim");
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+
+    std::ofstream(base / "outside.json") << R"({"layers": [{"states": [{"name": "Idle"}]}]})";
+    for (std::string path : {(base / "outside.json").string(), std::string("../outside.json")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(RuntimeAnimatorController::Load(path), nullptr);
+        EXPECT_EQ(Log::Count(LogLevel::Error, "Animator controller " + path + ": refused path"), 1);
+    }
 }
 
 }  // namespace

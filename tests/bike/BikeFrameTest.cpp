@@ -392,3 +392,50 @@ TEST_F(BikeFrameTest, WheelieLowersTheChaseCameraAndLetsItBackUp) {
     for (int i = 0; i < 150; ++i) b->Update();
     EXPECT_NEAR(rig->TPSHeight, 2, 0.01f);
 }
+
+// ---------------------------------------------------------------- touch throttle after forced throttle
+
+struct ForcedThrottleCase {
+    const char* name;
+    bool stoppie;      // else a standing burnout
+    float held;        // the forward button when the trick ends
+};
+
+class TouchThrottleAfterTrickTest : public BurnoutTest, public ::testing::WithParamInterface<ForcedThrottleCase> {};
+
+TEST_P(TouchThrottleAfterTrickTest, ReleasingTheTrickRestoresTheThrottleThePlayerHolds) {
+    const auto& c = GetParam();
+    auto* cam = Manager();
+    auto* b = ReadyWithSmoke();
+    if (c.stoppie) {
+        cam->BikeAccelForward(1);
+        Seconds(3);
+        ASSERT_GT(b->kmHora, 5);
+        cam->BikeAccelForward(c.held);
+        cam->BikeStoppie(true);
+        Steps(5);
+        ASSERT_FLOAT_EQ(b->accelFwd, -1) << "the stoppie holds the throttle";
+        cam->BikeStoppie(false);
+    } else {
+        cam->BikeAccelForward(c.held);
+        cam->BikeBurnout(true);
+        Seconds(0.6f);
+        ASSERT_TRUE(b->isBurningOut);
+        ASSERT_FLOAT_EQ(b->accelFwd, c.held == 0 ? 1.0f : c.held) << "the burnout holds the throttle";
+        cam->BikeBurnout(false);
+    }
+    Steps(2);
+    EXPECT_FLOAT_EQ(b->accelFwd, c.held);
+    if (c.held == 0) {
+        float before = Forward(b);
+        Seconds(5);
+        EXPECT_LT(Forward(b), std::max(before, 0.5f)) << "the bike rides on by itself";
+        EXPECT_GT(Forward(b), -0.5f) << "the bike reverses by itself";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tricks, TouchThrottleAfterTrickTest,
+    ::testing::Values(ForcedThrottleCase{"BurnoutReleased", false, 0}, ForcedThrottleCase{"BurnoutWithGasHeld", false, 1},
+                      ForcedThrottleCase{"StoppieReleased", true, 0}, ForcedThrottleCase{"StoppieWithGasHeld", true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -151,3 +151,34 @@ TEST_F(BikeTest, KeyGResetsTheBike) {
     EXPECT_GT(Body(b)->position().y, y + 1.5f);
     EXPECT_FLOAT_EQ(cam->restTime, 2 - kDt);
 }
+
+class ResetAfterCrashTest : public BikeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ResetAfterCrashTest, ResetClearsTheCrashSoTheBikeStaysUpAndRidesOn) {
+    const bool byKey = GetParam();
+    Ground();
+    Manager();
+    auto* b = Activate(Bike());
+    Seconds(1);
+    b->Crash(150);
+    Seconds(3);
+    ASSERT_TRUE(b->crash);
+    if (byKey) {
+        eng::Input::SetScriptedKey(eng::KeyCode::G, true);
+        Frame(kDt);
+        eng::Input::SetScriptedKey(eng::KeyCode::G, false);
+    } else {
+        b->RestartBike();
+    }
+    EXPECT_FALSE(b->crash);
+    Seconds(3);
+    EXPECT_FALSE(b->crash) << "fell over again";
+    EXPECT_LT(b->Tilt(), 10);
+    eng::Input::SetScriptedAxis("Vertical", 1);
+    Seconds(2);
+    EXPECT_GT(b->kmHora, 5) << "the input answers again";
+    EXPECT_FALSE(b->crash);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reset, ResetAfterCrashTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "KeyG" : "RestartBike"); });

@@ -92,6 +92,23 @@ TEST_F(SoundTest, GearChangeFlagsAShiftForTheWaitOfGameTime) {
     EXPECT_EQ(feed->currentGear, 2);
 }
 
+TEST_F(SoundTest, QuickRunOfDownShiftsFlagsTheLastShiftForTheWholeWait) {
+    Scene(0);
+    bike->currentGear = 5;
+    Frame();
+    for (int gear : {4, 3, 2}) {  // a shift every 0.1 s, faster than the 0.2 s wait
+        bike->currentGear = gear;
+        Frame(0.05f);
+        Frame(0.05f);
+    }
+    Frame(0.05f);  // 0.15 s after the last shift
+    EXPECT_TRUE(feed->res2->isShifting) << "the last shift has its flag";
+    EXPECT_FALSE(feed->res2->gasPedalPressing);
+    for (int i = 0; i < 3; ++i) Frame(0.05f);
+    EXPECT_FALSE(feed->res2->isShifting);
+    EXPECT_EQ(feed->currentGear, 2);
+}
+
 TEST_F(SoundTest, ThrottleAndReverseFollowTheBikeInEveryMode) {
     Scene(0);
     bike->controlMode = ControlMode::touch;

@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include "BikeFixture.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "game/bike/CreateCars.h"
@@ -79,6 +81,14 @@ TEST_F(ContentBikeTest, EighteenTemplatesSpawnAsThePlayerWithTheirOwnTuning) {
         ASSERT_NE(b->TestCollScript.get(), nullptr);
         EXPECT_EQ(b->TestCollScript->gameObject()->name(), "Main");
         EXPECT_EQ(b->colliderObject->tag(), "PlayerColl");
+        // Every sound the bike plays has a clip, and the top speed is the garage's, not a slip.
+        ASSERT_TRUE(b->bikeSounds.switchGear.get() && b->bikeSounds.lowCrash.get()) << i;
+        EXPECT_GT(b->bikeSounds.switchGear->clip ? b->bikeSounds.switchGear->clip->length() : 0, 0.05f) << i;
+        EXPECT_GT(b->bikeSounds.lowCrash->clip ? b->bikeSounds.lowCrash->clip->length() : 0, 0.3f) << i;
+        ASSERT_EQ(b->bikeSetting.hitGround.size(), 2u);
+        for (const auto& g : b->bikeSetting.hitGround) EXPECT_TRUE(g.brakeSound && g.groundSound) << i << " " << g.tag;
+        EXPECT_GT(b->bikeSetting.LimitForwardSpeed, 100) << i;
+        EXPECT_LT(b->bikeSetting.LimitForwardSpeed, 300) << i;
         tunings.insert({b->bikeSetting.bikePower, b->bikeSetting.LimitForwardSpeed, b->myRigidbody->mass});
         // the garage's power bar orders bikes 6 to 13 (classes C and A) by engine power
         if (i >= 6 && i <= 13) {
@@ -98,7 +108,7 @@ TEST_F(ContentBikeTest, RidingSceneSpawnsTheSavedBikeAndRidesIt) {
     ASSERT_NE(go, nullptr);
     auto* b = go->GetComponent<BikeControl>();
     ASSERT_NE(b, nullptr);
-    EXPECT_FLOAT_EQ(b->bikeSetting.LimitForwardSpeed, 211);  // bike 3's top speed
+    EXPECT_FLOAT_EQ(b->bikeSetting.LimitForwardSpeed, 121);  // bike 3: speed bar 550 x 0.22
     auto* manager = eng::GameObject::Find("THE MANAGER");
     ASSERT_NE(manager, nullptr);
     auto* cam = manager->GetComponent<BikeCamera>();
@@ -146,11 +156,35 @@ TEST_F(ContentBikeTest, TouchButtonsDriveTheBikeInTouchMode) {
     EXPECT_FLOAT_EQ(b->steerAmount, 0);
 }
 
+TEST_F(ContentBikeTest, TheBikeStandsOnGroundItsGroundListKnows) {
+    Ride(0);
+    auto* b = eng::GameObject::Find("Player(Clone)")->GetComponent<BikeControl>();
+    eng::WheelHit hit;
+    ASSERT_TRUE(b->ruedaTrasera->GetGroundHit(hit));
+    ASSERT_NE(hit.collider, nullptr);
+    EXPECT_EQ(hit.collider->gameObject()->tag(), "street");
+    // Both kinds of the list exist in the world: the streets and the loose ground.
+    EXPECT_FALSE(eng::GameObject::FindGameObjectsWithTag("street").empty());
+    EXPECT_FALSE(eng::GameObject::FindGameObjectsWithTag("ground").empty());
+    // Braking hard on it plays the street's skid clip.
+    eng::Input::SetScriptedAxis("Vertical", 1);
+    Seconds(2);
+    eng::Input::SetScriptedAxis("Vertical", 0);
+    eng::Input::SetScriptedButton("Jump", true);
+    Steps(5);
+    auto* rear = b->Particle[1].get();
+    ASSERT_NE(rear, nullptr);
+    auto* source = rear->GetComponent<eng::AudioSource>();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->clip, nullptr);
+    EXPECT_EQ(source->clip, b->bikeSetting.hitGround[0].brakeSound);
+}
+
 TEST_F(ContentBikeTest, SavedIndexBeyondTheListSpawnsBikeZero) {
     Ride(99);
     EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error, "[CreateCars] La moto 99 no se ha podido cargar. Se instancia la R3."), 1);
     auto* b = eng::GameObject::Find("Player(Clone)")->GetComponent<BikeControl>();
-    EXPECT_FLOAT_EQ(b->bikeSetting.LimitForwardSpeed, 220);  // bike 0
+    EXPECT_FLOAT_EQ(b->bikeSetting.LimitForwardSpeed, 132);  // bike 0
 }
 
 TEST_F(ContentBikeTest, KeyRReloadsTheRidingSceneWithItsWorldScene) {

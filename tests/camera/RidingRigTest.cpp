@@ -241,3 +241,44 @@ TEST_F(RidingRigTest, BurnoutKeyAtRestSpinsTheRearWithSmokeAndRpm) {
     Steps(2);
     EXPECT_FALSE(bike->isBurningOut);
 }
+
+TEST_F(RidingRigTest, ThinPolesAndPackageCarsBehindTheBikeDoNotPullTheRigIn) {
+    Ride();
+    HoldStill();
+    float rest = Behind();
+    ASSERT_GE(Layers::NameToLayer("KadrelVehicle"), 0) << "the package's vehicle layer is in the layer set";
+    // The city's lamps stand on a layer the occlusion mask leaves out.
+    auto lamps = GameObject::FindGameObjectsWithTag("StreetLight");
+    ASSERT_FALSE(lamps.empty());
+    for (auto* lamp : lamps) ASSERT_EQ(rig->occlusionLayerMask & (1 << lamp->layer()), 0) << lamp->name();
+    Vector3 back = bike->transform()->forward() * -1.0f;
+    back.y = 0;
+    back = back.normalized();
+    struct Case { const char* name; int layer; };
+    for (const Case& c : {Case{"lamp post", lamps.front()->layer()}, Case{"package car", Layers::NameToLayer("KadrelVehicle")}}) {
+        auto* thing = GameObject::Create(c.name);
+        thing->SetLayer(c.layer);
+        thing->transform()->SetPosition(bike->transform()->position() + back * 3 + Vector3::up);
+        thing->AddComponent<BoxCollider>()->size = {3, 3, 0.4f};
+        Steps(3);
+        EXPECT_NEAR(Behind(), rest, 0.1f) << c.name;
+        Destroy(thing);
+        Steps(1);
+    }
+}
+
+TEST_F(RidingRigTest, RigMountedOnTheBikeSurvivesItsDestructionInTheChaseView) {
+    Ride();
+    rig->FinalView();
+    Steps(3);
+    ASSERT_EQ(rig->cameraMode, CameraMode::WHEEL);
+    ASSERT_NE(rig->transform()->parent(), nullptr) << "mounted on the wheel camera";
+    Destroy(bike->gameObject());
+    Steps(1);
+    auto* rigGo = GameObject::Find("KadrelCamera");
+    ASSERT_NE(rigGo, nullptr) << "destroyed with the bike";
+    EXPECT_EQ(rigGo->transform()->parent(), nullptr);
+    EXPECT_EQ(rigGo->GetComponent<Kadrel_Camera>()->cameraMode, CameraMode::TPS);
+    Steps(10);  // and idles without a bike
+    EXPECT_NE(GameObject::Find("KadrelCamera"), nullptr);
+}

@@ -29,7 +29,7 @@ TEST_P(MalformedFile, OneErrorNamingFileAndPath) {
     for (auto& e : Log::History())
         if (e.level == LogLevel::Error) errors.push_back(e.text);
     ASSERT_GE(errors.size(), 1u);
-    EXPECT_EQ(errors.size(), m.rest ? 1u : 2u) << errors.front();  // no scene at all: one more line saying so
+    EXPECT_EQ(errors.size(), 1u) << errors.back();
     EXPECT_NE(errors.front().find(std::string("scenes/Bad.json: ") + m.message), std::string::npos) << errors.front();
     EXPECT_EQ(GameObject::Find("Good") != nullptr, m.rest);
 }
@@ -54,10 +54,49 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"BindingToMissingMethod",
                   R"({"name": "A", "components": [{"type": "AllKinds", "fields": {"onClick": {"target": {"ref": 9, "component": "AllKinds"}, "method": "Fly"}}}]})",
                   "/objects/0/components/0/fields/onClick/target: \"AllKinds\" has no bindable method \"Fly\""},
+        Malformed{"NameNotText", R"({"name": 5, "components": [{"type": "AllKinds"}]})",
+                  "/objects/0/name: expected a string; object skipped"},
+        Malformed{"StaticNotBoolean", R"({"name": "A", "static": "yes"})",
+                  "/objects/0/static: expected a boolean; object skipped"},
+        Malformed{"ChildNameNotText", R"({"name": "A", "children": [{"name": ["B"]}]})",
+                  "/objects/0/children/0/name: expected a string; object skipped"},
+        Malformed{"ComponentTypeNotText", R"({"name": "A", "components": [{"type": 3}]})",
+                  "/objects/0/components/0/type: expected a component type name; component skipped"},
+        Malformed{"ReferenceIndexNotNumber",
+                  R"({"name": "A", "components": [{"type": "AllKinds", "fields": {"other": {"ref": 9, "component": "AllKinds", "index": "x"}}}]})",
+                  "/objects/0/components/0/fields/other: reference index \"x\" is not a component index"},
+        Malformed{"IntBeyondRange", R"({"name": "A", "components": [{"type": "AllKinds", "fields": {"i": 4294967297}}]})",
+                  "/objects/0/components/0/fields/i: 4294967297 is out of range (-2147483648 to 2147483647)"},
+        Malformed{"IntFromHugeFloat", R"({"name": "A", "components": [{"type": "AllKinds", "fields": {"i": 1e30}}]})",
+                  "/objects/0/components/0/fields/i: 1e+30 is out of range"},
+        Malformed{"FloatBeyondRange", R"({"name": "A", "components": [{"type": "AllKinds", "fields": {"f": 1e300}}]})",
+                  "/objects/0/components/0/fields/f: 1e+300 is out of range"},
+        Malformed{"VectorBeyondRange", R"({"name": "A", "components": [{"type": "AllKinds", "fields": {"v3": [0, 1e300, 0]}}]})",
+                  "/objects/0/components/0/fields/v3: expected 3 numbers for a Vector3"},
+        Malformed{"EnumBeyondNames", R"({"name": "A", "components": [{"type": "AllKinds", "fields": {"mode": 4294967297}}]})",
+                  "/objects/0/components/0/fields/mode: enum value 4294967297 is out of range"},
+        Malformed{"LayerBeyondRange", R"({"name": "A", "layer": 4294967297})", "/objects/0/layer: unknown layer 4294967297"},
+        Malformed{"BindingArgumentBeyondInt",
+                  R"({"name": "A", "components": [{"type": "AllKinds", "fields": {"onClick": {"target": {"ref": 9, "component": "AllKinds"}, "method": "Add", "arg": 4294967297}}}]})",
+                  "/objects/0/components/0/fields/onClick/arg: argument 4294967297 is out of the int range"},
         Malformed{"BadResourceRef",
                   R"({"name": "A", "components": [{"type": "AllKinds", "fields": {"resource": {"assetGuid": 5}}}]})",
                   "/objects/0/components/0/fields/resource/assetGuid: expected a string"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContentTest, TemplateErrorNamesTheTemplateFileOnce) {
+    // Every bike template is named "Player"; only the file tells them apart.
+    Write("templates/BikeB.json",
+          R"({"template": "Player", "object": {"name": "Player", "children": [{"name": 7}, {"name": "Seat"}]}})");
+    auto t = Resources::Load<Template>("templates/BikeB");
+    ASSERT_NE(t, nullptr);
+    GameObject* clone = Instantiate(*t);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(Errors(), 1);
+    EXPECT_TRUE(Logged("templates/BikeB.json: /object/children/0/name: expected a string; object skipped"));
+    ASSERT_EQ(clone->transform()->childCount(), 1);
+    EXPECT_EQ(clone->transform()->GetChild(0)->gameObject()->name(), "Seat");
+}
 
 TEST_F(ContentTest, MalformedSettingsAssetKeepsDefaultsForBadFields) {
     Write("settings/Track.json", R"({"type": "TrackSettings", "fields": {"laps": "many", "topSpeed": 80}})");

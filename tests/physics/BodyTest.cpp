@@ -1,5 +1,6 @@
 // Bodies, colliders and their bookkeeping against Bullet.
 #include <cmath>
+#include <functional>
 
 #include "PhysicsFixture.h"
 
@@ -284,4 +285,89 @@ TEST_F(PhysicsTest, GravityIsAWorldSetting) {
     Physics::SetGravity({0, -20, 0});
     Steps(10);
     EXPECT_NEAR(box->GetComponent<Rigidbody>()->velocity().y, -20 * 10 * kDt, 1e-3f);
+}
+
+TEST_F(PhysicsTest, LayerMatrixUsesEachChildColliderOwnLayer) {
+    // A body whose main box sits on one layer and a crash collider hanging 0.5 m below on another;
+    // the ground ignores one of them. The body comes to rest on whichever collides.
+    struct Case { const char* name; int bodyLayer; int crashLayer; float restY; };
+    const Case cases[] = {
+        {"crash collider ignored", 0, 8, 0.5f},  // rests on its main box
+        {"main box ignored", 8, 0, 1.1f},        // rests on the crash collider
+    };
+    for (const auto& k : cases) {
+        StaticReset::ResetAll();
+        Scenes::Create("Test");
+        Ground();
+        Physics::IgnoreLayerCollision(8, 0);
+        auto* body = Box("Body", {0, 2, 0}, {1, 1, 1}, 5);
+        body->SetLayer(k.bodyLayer);
+        auto* crash = GameObject::Create("Crash");
+        crash->SetLayer(k.crashLayer);
+        crash->transform()->SetParent(body->transform(), false);
+        crash->transform()->SetLocalPosition({0, -0.8f, 0});
+        crash->AddComponent<SphereCollider>()->radius = 0.3f;
+        Steps(150);
+        EXPECT_NEAR(body->transform()->position().y, k.restY, 0.05f) << k.name;
+        // Queries see each child on its own layer too.
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down, hit, 10, 1 << k.crashLayer)) << k.name;
+        EXPECT_EQ(hit.collider->gameObject()->name(), "Crash") << k.name;
+        ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down, hit, 10, 1 << 8)) << k.name;
+        EXPECT_EQ(hit.collider->gameObject()->name(), k.crashLayer == 8 ? "Crash" : "Body") << k.name;
+    }
+}
+
+TEST_F(PhysicsTest, VelocitiesAndForcesSetBeforeTheFirstStepApply) {
+    struct Case { const char* name; std::function<void(Rigidbody*)> give; Vector3 velocity; Vector3 angular; };
+    // A 2 kg unit box without gravity or drag, given its push before Bullet's body exists.
+    const Case cases[] = {
+        {"velocity", [](Rigidbody* rb) { rb->SetVelocity({3, 0, 0}); }, {3, 0, 0}, {}},
+        {"angular velocity", [](Rigidbody* rb) { rb->SetAngularVelocity({0, 2, 0}); }, {}, {0, 2, 0}},
+        {"impulse", [](Rigidbody* rb) { rb->AddForce({4, 0, 0}, ForceMode::Impulse); }, {2, 0, 0}, {}},
+        {"velocity change", [](Rigidbody* rb) { rb->AddForce({0, 0, 1}, ForceMode::VelocityChange); }, {0, 0, 1}, {}},
+        {"force", [](Rigidbody* rb) { rb->AddForce({100, 0, 0}); }, {100 / 2.0f * kDt, 0, 0}, {}},
+        {"torque velocity change", [](Rigidbody* rb) { rb->AddTorque({0, 1.5f, 0}, ForceMode::VelocityChange); }, {}, {0, 1.5f, 0}},
+    };
+    for (const auto& k : cases)
+        for (bool reenabled : {false, true}) {
+            StaticReset::ResetAll();
+            Scenes::Create("Test");
+            auto* box = Box("Box", {0, 5, 0}, {1, 1, 1}, 2);
+            auto* rb = box->GetComponent<Rigidbody>();
+            rb->useGravity = false;
+            rb->angularDrag = 0;
+            if (reenabled) {
+                Steps(2);
+                box->SetActive(false);
+                Steps(1);
+                box->SetActive(true);
+            }
+            k.give(rb);
+            Steps(1);
+            EXPECT_TRUE(Vector3::Approximately(rb->velocity(), k.velocity, 1e-3f)) << k.name << (reenabled ? " (re-enabled)" : "");
+            EXPECT_TRUE(Vector3::Approximately(rb->angularVelocity(), k.angular, 1e-3f)) << k.name << (reenabled ? " (re-enabled)" : "");
+        }
+}
+
+TEST_F(PhysicsTest, RagdollSwitchedOnMovesWithTheBikeVelocity) {
+    // Two jointed limbs, inactive until the crash; then switched on and given the bike's velocity.
+    auto* rig = GameObject::Create("Ragdoll");
+    auto* hips = Box("Hips", {0, 10, 0}, {0.4f, 0.3f, 0.3f}, 10);
+    auto* leg = Box("Leg", {0, 9.5f, 0}, {0.2f, 0.6f, 0.2f}, 5);
+    hips->transform()->SetParent(rig->transform());
+    leg->transform()->SetParent(rig->transform());
+    auto* knee = leg->AddComponent<HingeJoint>();
+    knee->connectedBody = hips->GetComponent<Rigidbody>();
+    knee->anchor = {0, 0.3f, 0};
+    rig->SetActive(false);
+    Steps(10);
+    rig->SetActive(true);
+    const Vector3 bike{0, 0, 12};
+    for (auto* part : {hips, leg}) part->GetComponent<Rigidbody>()->SetVelocity(bike);
+    Steps(25);  // half a second
+    for (auto* part : {hips, leg}) {
+        EXPECT_NEAR(part->transform()->position().z, 6.0f, 0.1f) << part->name();
+        EXPECT_NEAR(part->GetComponent<Rigidbody>()->velocity().z, 12.0f, 0.1f) << part->name();
+    }
 }

@@ -1,5 +1,6 @@
 // The wheel collider and joints.
 #include <cmath>
+#include <functional>
 
 #include "PhysicsFixture.h"
 
@@ -195,4 +196,51 @@ TEST_F(PhysicsTest, MovingTheCentreOfMassKeepsAJointAnchored) {
     }
     EXPECT_LT(Vector3::Distance(bob->transform()->position(), {0, 5, 0}), 0.01f);
     EXPECT_NE(joint, nullptr);
+}
+
+TEST_F(PhysicsTest, HingeKeepsItsLimitWhenOtherBodiesComeAndGoOrItIsRebuilt) {
+    // A door on a world hinge, pressed against its +20 degree limit; then something happens.
+    struct Case { const char* name; std::function<void(GameObject* door, GameObject* box)> act; };
+    const Case cases[] = {
+        {"an unrelated box is disabled", [](GameObject*, GameObject* box) { box->GetComponent<Rigidbody>()->SetEnabled(false); }},
+        {"an unrelated box is removed", [](GameObject*, GameObject* box) { Destroy(box); }},
+        {"a new body is added", [](GameObject*, GameObject*) { GameObject::Create("New")->AddComponent<Rigidbody>(); }},
+        {"the door's own body is switched off and on", [](GameObject* door, GameObject*) {
+             door->GetComponent<Rigidbody>()->SetEnabled(false);
+             Runtime::AdvanceFrames(1, kDt);
+             door->GetComponent<Rigidbody>()->SetEnabled(true);
+         }},
+    };
+    for (const auto& k : cases) {
+        StaticReset::ResetAll();
+        Scenes::Create("Test");
+        auto* box = Box("Box", {5, 0.5f, 0}, {1, 1, 1}, 1);
+        Ground();
+        auto* door = Box("Door", {0.5f, 2, 0}, {1, 2, 0.1f}, 5);
+        auto* rb = door->GetComponent<Rigidbody>();
+        rb->useGravity = false;
+        auto* hinge = door->AddComponent<HingeJoint>();
+        hinge->axis = {0, 1, 0};
+        hinge->anchor = {-0.5f, 0, 0};
+        hinge->useLimits = true;
+        hinge->limits = {-20, 20, 0};
+        auto push = [&](int steps) {
+            float most = 0;
+            for (int i = 0; i < steps; ++i) {
+                rb->AddForceAtPosition({0, 0, 30}, door->transform()->TransformPoint({0.5f, 0, 0}));
+                Steps(1);
+                most = std::max(most, std::abs(hinge->angle()));
+            }
+            return most;
+        };
+        EXPECT_NEAR(push(60), 20.0f, 1.5f) << k.name;
+        k.act(door, box);
+        EXPECT_LT(push(60), 21.5f) << k.name;
+        // The door still hangs where it was authored, turned by its limit and no further.
+        Vector3 hingePoint = door->transform()->TransformPoint({-0.5f, 0, 0});
+        EXPECT_LT(Vector3::Distance(hingePoint, {0, 2, 0}), 0.01f) << k.name;
+        float yaw = door->transform()->eulerAngles().y;
+        float signedYaw = yaw > 180 ? yaw - 360 : yaw;
+        EXPECT_NEAR(std::abs(signedYaw), 20.0f, 1.5f) << k.name;
+    }
 }

@@ -172,6 +172,20 @@ TEST(ProbePipe, BadInputAnswersNotOkAndTheProbeGoesOn) {
         {R"({"cmd": "key", "name": "X"})", "\"down\" must be"},
         {R"({"cmd": "prefs_set", "key": "k", "value": [1]})", "\"value\" must be an int"},
         {R"({"cmd": "timescale", "value": -1})", "\"value\" must be a number"},
+        // A load that fails says so, whichever line comes first.
+        {R"({"cmd": "load", "scene": "Broken"})", "scenes/Broken.json: bad JSON at byte"},
+        {R"({"cmd": "load", "scene": 4294967296})", "\"scene\" must be a whole number"},
+        // Numbers out of range are refused rather than wrapped.
+        {R"({"cmd": "frames", "n": 4294967297})", "\"n\" must be"},
+        {R"({"cmd": "prefs_set", "key": "k", "value": 4294967297})", "\"value\" must be a whole number"},
+        {R"({"cmd": "call", "component": "ProbeFixture", "method": "Add", "arg": 4294967297})", "Add takes an int"},
+        {R"({"cmd": "call", "component": "ProbeFixture", "method": "Add", "arg": 1e30})", "Add takes an int"},
+        {R"({"cmd": "log", "since": 1e30})", "\"since\" must be"},
+        {R"({"cmd": "events", "since": -1})", "\"since\" must be"},
+        {R"({"cmd": "raycast", "from": [0, 1, 0], "dir": [0, -1, 0], "max": 1e300})", "\"max\" must be a number"},
+        {R"({"cmd": "axis", "name": "Vertical", "value": 1e300})", "\"value\" must be a number"},
+        // One command's work is bounded: a day at a microsecond a frame is refused, not run.
+        {R"({"cmd": "seconds", "t": 86400, "dt": 0.000001})", "frames"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -183,6 +197,41 @@ TEST(ProbePipe, BadInputAnswersNotOkAndTheProbeGoesOn) {
     // A failed set leaves the field as it was.
     EXPECT_EQ(Ok(p, {{"cmd", "get"}, {"component", "ProbeFixture"}, {"field", "values"}})["value"], (Json{1, 2}));
     EXPECT_EQ(Ok(p, {{"cmd", "scenes"}})["active"], "Garage");
+}
+
+TEST(ProbePipe, PrefsSetInAFolderThatCannotBeWrittenAnswersAnError) {
+    PrivatePrefs prefs;
+    {
+        ProbeProcess first({"--prefs", prefs.dir});  // the last --prefs wins
+        Ok(first, {{"cmd", "prefs_set"}, {"key", "coins"}, {"value", 5000}});
+        Ok(first, {{"cmd", "quit"}});
+        first.Wait();
+    }
+    std::filesystem::permissions(prefs.dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                 std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // As nobody when the tests run as root, who may write anywhere.
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        int code = 0;
+        {
+            ProbeProcess p({"--prefs", prefs.dir});
+            Json got = p.Send(Json{{"cmd", "prefs_get"}, {"key", "coins"}, {"type", "int"}});
+            if (got.value("value", 0) != 5000) code = 1;  // the saved value is read
+            Json set = p.Send(Json{{"cmd", "prefs_set"}, {"key", "coins"}, {"value", 4000}});
+            if (set.value("ok", true) || set.value("error", std::string()).find("kept in memory only") == std::string::npos)
+                code = 2;
+            Json now = p.Send(Json{{"cmd", "prefs_get"}, {"key", "coins"}, {"type", "int"}});
+            if (now.value("value", 0) != 4000) code = 3;  // and the session goes on with the change
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::filesystem::permissions(prefs.dir, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ProbePipe, RefusesUnknownOptions) {

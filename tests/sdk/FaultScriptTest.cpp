@@ -56,6 +56,53 @@ TEST_F(FaultScriptTest, MissingOrMalformedFileChangesNothing) {
     EXPECT_EQ(sdk::FaultScript::Get("consent.update").outcome, sdk::Outcome::Never);
 }
 
+struct BadScript {
+    const char* name;
+    const char* text;
+    const char* message;  // in the one error, after the file name
+};
+
+class MalformedScript : public FaultScriptTest, public ::testing::WithParamInterface<BadScript> {};
+
+TEST_P(MalformedScript, LogsOneErrorAndChangesNothing) {
+    const BadScript& b = GetParam();
+    sdk::FaultScript::Set("consent.update", {sdk::Outcome::Never});
+    sdk::FaultScript::SetFact("reachability", "wifi");
+    auto path = Write(std::string(b.name) + ".json", b.text);
+    EXPECT_FALSE(sdk::FaultScript::LoadFile(path));
+    EXPECT_EQ(Errors(), 1);
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error, path + ": " + b.message), 1) << eng::Log::History().back().text;
+    EXPECT_EQ(sdk::FaultScript::Get("consent.update").outcome, sdk::Outcome::Never);
+    EXPECT_EQ(sdk::FaultScript::Get("remoteconfig.fetch").outcome, sdk::Outcome::Success);
+    EXPECT_EQ(sdk::FaultScript::Fact("reachability").value_or(""), "wifi");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedScript,
+    ::testing::Values(
+        BadScript{"OutcomeNotText", R"({"reachability": "none", "calls": {"remoteconfig.fetch": {"outcome": 3}}})",
+                  "/calls/remoteconfig.fetch/outcome: expected an outcome name"},
+        BadScript{"DelayNotNumber", R"({"calls": {"remoteconfig.fetch": {"outcome": "slow", "delay": "3"}}})",
+                  "/calls/remoteconfig.fetch/delay: expected seconds"},
+        BadScript{"DelayHuge", R"({"calls": {"remoteconfig.fetch": {"outcome": "slow", "delay": 1e300}}})",
+                  "/calls/remoteconfig.fetch/delay: expected seconds"},
+        BadScript{"ErrorNotText", R"({"calls": {"remoteconfig.fetch": {"outcome": "failure", "error": {}}}})",
+                  "/calls/remoteconfig.fetch/error: expected an error text"},
+        BadScript{"CallsNotObject", R"({"calls": ["remoteconfig.fetch"]})", "/calls: expected an object of calls"},
+        BadScript{"EntryNotOutcome", R"({"calls": {"remoteconfig.fetch": 5}})", "/calls/remoteconfig.fetch: expected"},
+        BadScript{"NotObject", R"([1])", "/: expected an object"},
+        BadScript{"TooDeep", R"({"consent": {"a": {"b": {"c": {"d": {"e": {"f": {"g": {"h": {"i": {"j": {"k": {"l": {"m": {"n": {"o": {"p": {"q": 1}}}}}}}}}}}}}}}}}})",
+                  "/consent/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p: nested too deeply"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FaultScriptTest, UnknownCallNameWarnsAndTheRestApplies) {
+    auto path = Write("typo.json", R"({"calls": {"consent.updat": "never", "consent.update": "never"}})");
+    EXPECT_TRUE(sdk::FaultScript::LoadFile(path));
+    EXPECT_EQ(Errors(), 0);
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning, "no stand-in makes the call \"consent.updat\""), 1);
+    EXPECT_EQ(sdk::FaultScript::Get("consent.update").outcome, sdk::Outcome::Never);
+}
+
 TEST_F(FaultScriptTest, AnalyticsKeepsOrderedParametersIndexesAndWritesJsonLines) {
     auto path = ::testing::TempDir() + "sdk_analytics.jsonl";
     std::remove(path.c_str());

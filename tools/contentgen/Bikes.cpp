@@ -9,8 +9,10 @@
 
 #include "tools/contentgen/BikeLooks.h"
 #include "tools/contentgen/Rig.h"
+#include "tools/contentgen/Sounds.h"
 
 #include <cmath>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -25,21 +27,6 @@ using build::Ref;
 
 // Object ids of the riding scene's bike objects, above any the world's objects use.
 constexpr int kSceneIds = 9000000;
-
-
-/// Shape of a bike by its kind.
-struct Frame {
-    double wheelbase, mass, steer, shiftUp;
-};
-Frame FrameOf(const std::string& kind) {
-    if (kind == "scooter") return {1.22, 220, 35, 3800};
-    if (kind == "cross") return {1.46, 235, 34, 4000};
-    if (kind == "chopper") return {1.62, 275, 26, 3600};
-    if (kind == "tourer") return {1.52, 270, 30, 3900};
-    if (kind == "gp") return {1.38, 245, 30, 4500};
-    if (kind == "naked") return {1.42, 245, 31, 4100};
-    return {1.40, 250, 30, 4000};  // sport
-}
 
 OJson Wheel(const std::string& side, double z, int axleId, int wheelId, int crashLayer, const std::string& rim) {
     OJson axle = Node("Axle" + side, {0, -0.1, z}, axleId);
@@ -56,20 +43,20 @@ OJson Wheel(const std::string& side, double z, int axleId, int wheelId, int cras
     return axle;
 }
 
-OJson WheelCollider(const std::string& side, double z, int id, double mass, bool offRoad) {
+OJson Curve(const std::array<double, 5>& c, double stiffness) {
+    return {{"extremumSlip", c[0]}, {"extremumValue", c[1]}, {"asymptoteSlip", c[2]}, {"asymptoteValue", c[3]}, {"stiffness", stiffness}};
+}
+
+OJson WheelCollider(const std::string& side, double z, int id, double mass, bool offRoad, const Drive& d) {
     OJson o = Node("WheelCollider" + side, {0, 0.05, z}, id);
     double spring = 140.0 * mass;  // about 4 cm of sag on each wheel
     AddComp(o, Comp("WheelCollider",
-                    {{"radius", 0.3},
+                    {{"radius", d.tyreRadius},
                      {"mass", 20},
                      {"suspensionDistance", 0.2},
                      {"suspensionSpring", {{"spring", R(spring)}, {"damper", R(spring / 8)}, {"targetPosition", 0.5}}},
-                     {"forwardFriction",
-                      {{"extremumSlip", 0.4}, {"extremumValue", 1.0}, {"asymptoteSlip", 0.8}, {"asymptoteValue", 0.5},
-                       {"stiffness", 1.0}}},
-                     {"sidewaysFriction",
-                      {{"extremumSlip", 0.2}, {"extremumValue", 1.0}, {"asymptoteSlip", 0.5}, {"asymptoteValue", 0.75},
-                       {"stiffness", offRoad ? 1.1 : 1.0}}}}));
+                     {"forwardFriction", Curve(d.forwardFriction, d.forwardFriction[4])},
+                     {"sidewaysFriction", Curve(d.sidewaysFriction, offRoad ? d.offRoadSideGrip : d.sidewaysFriction[4])}}));
     return o;
 }
 
@@ -226,39 +213,136 @@ OJson Synth(const std::string& name, int id, bool active, int cylinders, double 
 
 }  // namespace
 
-const std::vector<BikeEntry>& Catalogue() {
-    // Bars, classes and sound sets as the garage lists them; looks and kinds are ours.
-    static const std::vector<BikeEntry> list{
-        {"R3", "sport", "D", 20, 600, 0, "#1E4FD8", "#E0E0E0"},
-        {"Ninja 250", "sport", "D", 22, 630, 0, "#3FBF3F", "#202020"},
-        {"Vespa", "scooter", "D", 5, 500, 2, "#E8D9B0", "#8A6F3A"},
-        {"Aerox", "scooter", "D", 10, 550, 2, "#F2F2F2", "#D02020"},
-        {"KLX 250", "cross", "M", 13, 640, 2, "#2FA84F", "#F2F2F2"},
-        {"Bobber", "chopper", "M", 20, 650, 3, "#2B2B2B", "#B08A3A"},
-        {"CBR 650", "sport", "C", 28, 700, 0, "#C81E1E", "#F2F2F2"},
-        {"R 1250", "tourer", "C", 36, 800, 0, "#5A6A78", "#1C1C1C"},
-        {"Super Duke", "naked", "A", 38, 900, 1, "#F27A12", "#1C1C1C"},
-        {"Hayabusa", "sport", "A", 42, 1000, 1, "#7A7F86", "#B01818"},
-        {"Panigale", "sport", "A", 44, 1050, 0, "#D01A1A", "#F2F2F2"},
-        {"H2R", "sport", "A", 46, kSceneIds + 100, 1, "#101010", "#3FD83F"},
-        {"RC213V", "gp", "A", 50, 1150, 1, "#F2F2F2", "#E06010"},
-        {"Ducati GP", "gp", "A", 55, kSceneIds + 200, 1, "#B0121A", "#F2F2F2"},
-        {"450 SX-F", "cross", "ZV", 16, 670, 2, "#F28C0F", "#1E2A6E"},
-        {"Street Bob", "chopper", "HR", 24, 600, 3, "#3A3A3A", "#C0C0C0"},
-        {"Africa Twin", "tourer", "C", 32, 750, 0, "#E8E8E8", "#C21F2E"},
-        {"Cyberpunk", "naked", "C", 44, 1000, 1, "#F2E21A", "#12E0E0"},
+namespace {
+
+/// The garage's fixed tables, by bike index: the class code and the engine-sound set.
+std::string ClassOf(int i) {
+    if (i <= 3) return "D";
+    if (i <= 5) return "M";
+    if (i <= 7) return "C";
+    if (i <= 13) return "A";
+    if (i == 14) return "ZV";
+    if (i == 15) return "HR";
+    return "C";
+}
+int SoundSetOf(int i) {
+    static const int table[] = {0, 0, 2, 2, 2, 3, 0, 0, 1, 1, 0, 1, 1, 1, 2, 3, 0, 1};
+    return i >= 0 && i < kBikeCount ? table[i] : 0;
+}
+
+bool IsColour(const std::string& c) {
+    return c.size() == 7 && c[0] == '#' && c.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+}
+
+double InRange(const contentgen::Node& n, double lo, double hi) {
+    double v = n.Num();
+    if (!(v >= lo && v <= hi)) n.Fail(fmt::format("expected {} to {}, got {}", lo, hi, v));
+    return v;
+}
+
+}  // namespace
+
+Tuning LoadTuning(const contentgen::Node& root) {
+    root.Only({"about", "fields", "drive", "frames", "catalogue"});
+    // Every figure says what it is measured in and where it comes from.
+    std::set<std::string> documented;
+    for (auto& [key, f] : root["fields"].Members()) {
+        f.Only({"unit", "source"});
+        if (f["unit"].Str().empty()) f["unit"].Fail("a unit is required");
+        if (f["source"].Str().empty()) f["source"].Fail("a source is required");
+        documented.insert(key);
+    }
+    auto checkDocumented = [&](const contentgen::Node& n) {
+        for (auto& [key, v] : n.Members())
+            if (!documented.count(key)) v.Fail("\"" + key + "\" has no entry under /fields");
     };
-    return list;
+
+    Tuning t;
+    contentgen::Node d = root["drive"];
+    d.Only({"dashSpeedPerSpeedBar", "topGearRPM", "shiftUpRPM", "shiftDownRPM", "gearSteps", "launchTorque",
+            "launchTorquePerBar", "wheelieTorqueFactor", "drag", "tyreRadius", "maxLaunchTorque", "forwardFriction",
+            "sidewaysFriction", "offRoadSideGrip"});
+    checkDocumented(d);
+    t.drive.dashSpeedPerSpeedBar = InRange(d["dashSpeedPerSpeedBar"], 0.01, 1);
+    t.drive.topGearRPM = InRange(d["topGearRPM"], 500, 5500);
+    t.drive.shiftUpRPM = InRange(d["shiftUpRPM"], 500, 5500);
+    t.drive.shiftDownRPM = InRange(d["shiftDownRPM"], 100, 5500);
+    if (t.drive.shiftDownRPM * 1.2 >= t.drive.shiftUpRPM) d["shiftDownRPM"].Fail("must lie well below shiftUpRPM");
+    for (auto& g : d["gearSteps"].Items()) t.drive.gearSteps.push_back(g.Num());
+    auto& steps = t.drive.gearSteps;
+    if (steps.size() < 3) d["gearSteps"].Fail("a reverse and two forward gears or more");
+    if (steps[0] >= 0) d["gearSteps"].Fail("the first (reverse) ratio is negative");
+    for (size_t i = 1; i < steps.size(); ++i)
+        if (steps[i] <= 0 || (i > 1 && steps[i] >= steps[i - 1])) d["gearSteps"].Fail("forward ratios are positive and fall gear by gear");
+    if (steps.back() != 1) d["gearSteps"].Fail("the top gear's step is 1");
+    t.drive.launchTorque = InRange(d["launchTorque"], 10, 5000);
+    t.drive.launchTorquePerBar = InRange(d["launchTorquePerBar"], 0, 100);
+    t.drive.wheelieTorqueFactor = InRange(d["wheelieTorqueFactor"], 1, 3);
+    t.drive.drag = InRange(d["drag"], 0, 1);
+    t.drive.tyreRadius = InRange(d["tyreRadius"], 0.1, 1);
+    t.drive.maxLaunchTorque = InRange(d["maxLaunchTorque"], 10, 5000);
+    auto curve = [](const contentgen::Node& n) {
+        auto items = n.Items();
+        if (items.size() != 5) n.Fail("five figures: extremum slip and value, asymptote slip and value, stiffness");
+        std::array<double, 5> c{};
+        for (int i = 0; i < 5; ++i) c[i] = InRange(items[i], 0, 10);
+        if (c[0] <= 0 || c[2] <= c[0]) n.Fail("the asymptote slip lies beyond the extremum slip, both above 0");
+        return c;
+    };
+    t.drive.forwardFriction = curve(d["forwardFriction"]);
+    t.drive.sidewaysFriction = curve(d["sidewaysFriction"]);
+    t.drive.offRoadSideGrip = InRange(d["offRoadSideGrip"], 0.1, 5);
+
+    for (auto& [kind, f] : root["frames"].Members()) {
+        f.Only({"wheelbase", "mass", "steer", "idleRPM"});
+        checkDocumented(f);
+        t.frames[kind] = {InRange(f["wheelbase"], 0.8, 2.5), InRange(f["mass"], 50, 600), InRange(f["steer"], 5, 60),
+                          InRange(f["idleRPM"], 200, 2000)};
+    }
+
+    auto items = root["catalogue"].Items();
+    if (items.size() != kBikeCount) root["catalogue"].Fail(fmt::format("the garage has {} bikes", kBikeCount));
+    for (int i = 0; i < kBikeCount; ++i) {
+        const contentgen::Node& b = items[i];
+        b.Only({"model", "kind", "class", "powerBar", "speedBar", "soundSet", "color", "accent"});
+        checkDocumented(b);
+        BikeEntry e{b["model"].Str(), b["kind"].Str(), b["class"].Str(), InRange(b["powerBar"], 0, 60),
+                    InRange(b["speedBar"], 100, 1250), b["soundSet"].Int(), b["color"].Str(), b["accent"].Str()};
+        if (!t.frames.count(e.kind)) b["kind"].Fail("no frame \"" + e.kind + "\" under /frames");
+        if (e.classCode != ClassOf(i)) b["class"].Fail("the garage gives bike " + std::to_string(i) + " the class " + ClassOf(i));
+        if (e.soundSet != SoundSetOf(i))
+            b["soundSet"].Fail(fmt::format("the garage gives bike {} the sound set {}", i, SoundSetOf(i)));
+        if (!IsColour(e.color)) b["color"].Fail("expected #RRGGBB");
+        if (!IsColour(e.accent)) b["accent"].Fail("expected #RRGGBB");
+        t.catalogue.push_back(std::move(e));
+    }
+    return t;
+}
+
+Drivetrain DrivetrainOf(const Tuning& t, const BikeEntry& b) {
+    const Drive& d = t.drive;
+    Drivetrain out;
+    out.topSpeed = std::round(d.dashSpeedPerSpeedBar * b.speedBar);
+    // The dash reads |v| x 2.7; the engine turns at the rear wheel's rpm times the gear ratio.
+    double topMetres = out.topSpeed / 2.7;
+    double wheelRPM = topMetres * 60 / (2 * 3.14159265358979 * d.tyreRadius);
+    double top = d.topGearRPM / wheelRPM;
+    for (double s : d.gearSteps) out.gears.push_back(std::round(s * top * 1000) / 1000);
+    // The motor torque settles at ten times the step's base torque (it keeps 0.9 of the last one);
+    // the base is ratio x power x the torque table, which peaks at 1.
+    double launch = std::min(d.launchTorque + d.launchTorquePerBar * b.powerBar, d.maxLaunchTorque);
+    out.bikePower = std::round(launch / (10 * out.gears[1]) * 100) / 100;
+    out.shiftPower = std::round(out.bikePower * d.wheelieTorqueFactor * 100) / 100;
+    return out;
 }
 
 std::string TemplatePath(int index) { return fmt::format("bikes/Bike{}", index); }
 
-OJson Template(int index, const V3& spawn, const std::function<int(const std::string&)>& layer) {
-    const BikeEntry& b = Catalogue().at(index);
-    Frame f = FrameOf(b.kind);
+OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::function<int(const std::string&)>& layer) {
+    const BikeEntry& b = tuning.catalogue.at(index);
+    const Frame& f = tuning.frames.at(b.kind);
+    const Drivetrain dt = DrivetrainOf(tuning, b);
     double half = f.wheelbase / 2;
-    double power = 70 + 2.5 * b.powerBar;
-    double top = std::round(220 * std::sqrt(b.speedBar / 600.0));
     bool offRoad = b.kind == "cross";
     enum : int { kRoot = 1, kBody = 10, kSteer = 11, kAxleF = 20, kWheelF = 21, kAxleB = 30, kWheelB = 31,
                  kColF = 40, kColB = 41, kMain = 50, kLamp = 60, kGearSound = 70, kCrashSound = 71,
@@ -266,23 +350,25 @@ OJson Template(int index, const V3& spawn, const std::function<int(const std::st
 
     OJson root = Node("Player", spawn, kRoot);
     root["layer"] = layer("Player");
-    AddComp(root, Comp("Rigidbody", {{"mass", f.mass}, {"drag", 0.05}, {"angularDrag", 5}, {"maxAngularVelocity", 7}}));
-    OJson setting{{"hitGround", OJson::array({OJson{{"tag", "street"}, {"grounded", false}, {"brakeColor", "#B0B0B0"}},
-                                              OJson{{"tag", "ground"}, {"grounded", true}, {"brakeColor", "#8A6A45"}}})},
+    AddComp(root, Comp("Rigidbody", {{"mass", f.mass}, {"drag", tuning.drive.drag}, {"angularDrag", 5}, {"maxAngularVelocity", 7}}));
+    OJson setting{{"hitGround", OJson::array({OJson{{"tag", "street"}, {"grounded", false}, {"brakeSound", sounds::kStreetSkid},
+                                                    {"groundSound", sounds::kStreetRoll}, {"brakeColor", "#B0B0B0"}},
+                                              OJson{{"tag", "ground"}, {"grounded", true}, {"brakeSound", sounds::kGroundSkid},
+                                                    {"groundSound", sounds::kGroundRoll}, {"brakeColor", "#8A6A45"}}})},
                   {"MainBody", Ref(kBody)},
                   {"bikeSteer", Ref(kSteer)},
-                  {"bikePower", R(power)},
-                  {"shiftPower", R(power * 1.25)},
+                  {"bikePower", dt.bikePower},
+                  {"shiftPower", dt.shiftPower},
                   {"brakePower", 8000},
                   {"maxSteerAngle", f.steer},
                   {"maxTurn", 1.5},
-                  {"shiftDownRPM", 1500},
-                  {"shiftUpRPM", f.shiftUp},
-                  {"idleRPM", b.kind == "chopper" ? 600 : 700},
+                  {"shiftDownRPM", tuning.drive.shiftDownRPM},
+                  {"shiftUpRPM", tuning.drive.shiftUpRPM},
+                  {"idleRPM", f.idleRPM},
                   {"automaticGear", true},
-                  {"gears", {-10, 9, 6, 4.5, 3, 2.5}},
+                  {"gears", dt.gears},
                   {"LimitBackwardSpeed", 60},
-                  {"LimitForwardSpeed", top}};
+                  {"LimitForwardSpeed", dt.topSpeed}};
     AddComp(root, Comp("BikeControl",
                        {{"controlMode", "simple"},
                         // Low and a little forward, so that full traction does not lift the front wheel.
@@ -328,8 +414,8 @@ OJson Template(int index, const V3& spawn, const std::function<int(const std::st
     AddChild(body, std::move(steer));
     AddChild(root, std::move(body));
 
-    AddChild(root, WheelCollider("Front", half, kColF, f.mass, offRoad));
-    AddChild(root, WheelCollider("Back", -half, kColB, f.mass, offRoad));
+    AddChild(root, WheelCollider("Front", half, kColF, f.mass, offRoad, tuning.drive));
+    AddChild(root, WheelCollider("Back", -half, kColB, f.mass, offRoad, tuning.drive));
     int crash = layer("Coche");
     AddChild(root, Wheel("Front", half, kAxleF, kWheelF, crash, b.accent));
     AddChild(root, Wheel("Back", -half, kAxleB, kWheelB, crash, b.accent));
@@ -340,10 +426,10 @@ OJson Template(int index, const V3& spawn, const std::function<int(const std::st
     AddChild(root, std::move(lamp));
 
     OJson gear = Node("SwitchGearSound", {0, 0.3, 0}, kGearSound);
-    AddComp(gear, Comp("AudioSource", {{"playOnAwake", false}, {"volume", 0.6}}));
+    AddComp(gear, Comp("AudioSource", {{"clip", sounds::kGearChange}, {"playOnAwake", false}, {"volume", 0.6}}));
     AddChild(root, std::move(gear));
     OJson low = Node("LowCrashSound", {0, 0.3, 0}, kCrashSound);
-    AddComp(low, Comp("AudioSource", {{"playOnAwake", false}}));
+    AddComp(low, Comp("AudioSource", {{"clip", sounds::kCrash}, {"playOnAwake", false}}));
     AddChild(root, std::move(low));
 
     AddChild(root, Particles("SkidParticles", kSkid, "#B0B0B0", 0.35, 30));
@@ -375,7 +461,7 @@ std::vector<OJson> RidingObjects(const std::function<int(const std::string&)>& l
     // Engine sound: four set-ups, switched on by the saved sound set, and the fallback.
     OJson sound{{"name", "EngineSound"}, {"id", kSceneIds + 200}};
     AddChild(sound, Synth("Sport", kSceneIds + 201, false, 4, 900, 0.6, 0.15));
-    AddChild(sound, Synth("SuperSport", kSceneIds + 202, false, 4, kSceneIds + 100, 0.85, 0.1));
+    AddChild(sound, Synth("SuperSport", kSceneIds + 202, false, 4, 1100, 0.85, 0.1));
     AddChild(sound, Synth("Cross", kSceneIds + 203, false, 1, 1000, 0.5, 0.35));
     AddChild(sound, Synth("Chopped", kSceneIds + 204, false, 2, 700, 0.25, 0.4));
     AddComp(sound, Comp("EngineSoundFeed", {{"Sport", Ref(kSceneIds + 201, "EngineSynth")},
@@ -400,8 +486,8 @@ std::vector<OJson> RidingObjects(const std::function<int(const std::string&)>& l
     return roots;
 }
 
-void AddFiles(ContentFiles& out, const V3& spawn, const std::function<int(const std::string&)>& layer) {
-    for (int i = 0; i < kBikeCount; ++i) out[TemplatePath(i) + ".json"] = Template(i, spawn, layer).dump(1) + "\n";
+void AddFiles(ContentFiles& out, const Tuning& tuning, const V3& spawn, const std::function<int(const std::string&)>& layer) {
+    for (int i = 0; i < kBikeCount; ++i) out[TemplatePath(i) + ".json"] = Template(tuning, i, spawn, layer).dump(1) + "\n";
 }
 
 }  // namespace contentgen::bikes

@@ -1,9 +1,9 @@
 #include "tools/contentgen/Generator.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -21,6 +21,9 @@
 #include "tools/contentgen/Ground.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
+#include "tools/contentgen/SoundEffects.h"
+#include "tools/contentgen/Sounds.h"
+#include "tools/contentgen/Texts.h"
 #include "tools/contentgen/Surfaces.h"
 
 namespace fs = std::filesystem;
@@ -166,8 +169,10 @@ struct Prop {
 
 const std::map<std::string, Prop>& PropKinds() {
     static const std::map<std::string, Prop> kinds{
-        {"lamp", {{0.3, 7, 0.3}, "cylinder", "#c8c8c0", "StreetLight", "Obstacle", false}},
-        {"tree", {{1.2, 9, 1.2}, "cylinder", "#4f6b2f", "", "Obstacle", false}},
+        // Poles and trunks stand on their own layer: the chase camera's occlusion ignores them, so
+        // riding past one does not pull the camera in for a frame.
+        {"lamp", {{0.3, 7, 0.3}, "cylinder", "#c8c8c0", "StreetLight", "ThinProps", false}},
+        {"tree", {{1.2, 9, 1.2}, "cylinder", "#4f6b2f", "", "ThinProps", false}},
         {"rock", {{3, 2, 3}, "box", "#7f7a70", "", "Obstacle", true}},
         {"container", {{2.5, 2.6, 6}, "box", "#a04030", "", "Obstacle", true}},
         {"barrel", {{0.8, 1.2, 0.8}, "cylinder", "#3060a0", "", "Obstacle", false}},
@@ -196,6 +201,8 @@ private:
         return it->second;
     }
     std::string Tag(const Node& n);
+    /// The surface kind a wheel reads off the ground it touches ("street" or "ground"), by `tag`.
+    std::string SurfaceTag(const Node& n, const std::string& fallback = "street");
     void LoadLists();
     void BuildGround();
     void BuildTerrain(const Node& t);
@@ -214,7 +221,7 @@ private:
     void AddProp(ZoneItems& items, const std::string& name, const Prop& kind, double x, double z, double yaw);
 
     std::string tools_;
-    std::deque<DescFile> files_;  // a deque: nodes point into earlier files while later ones open
+    std::deque<DescFile> files_;  // a deque: nodes handed out keep pointing into earlier files
     std::map<std::string, int> layers_;
     std::set<std::string> tags_;
     FixedList fixed_;
@@ -252,6 +259,13 @@ std::string World::Tag(const Node& n) {
     return t;
 }
 
+std::string World::SurfaceTag(const Node& n, const std::string& fallback) {
+    if (!n.Has("tag")) return fallback;
+    std::string t = Tag(n["tag"]);
+    if (t != "street" && t != "ground") n["tag"].Fail("a ground surface is \"street\" or \"ground\"");
+    return t;
+}
+
 void World::LoadLists() {
     Node lists = Open("map/lists.json");
     OJson build = OJson::array(), layers = OJson::array(), tags = OJson::array(), names = OJson::array();
@@ -283,6 +297,7 @@ void World::LoadLists() {
     }
     std::set<std::string> sceneNames;
     std::vector<std::string> subScenes;
+    std::vector<std::string> persistent;  // the riding base scene and the world scenes
     int expect = 0;
     for (auto& s : lists["scenes"].Items()) {
         s.Only({"index", "name", "zone", "props"});
@@ -293,14 +308,18 @@ void World::LoadLists() {
         OJson e{{"index", index}, {"name", name}, {"file", "scenes/" + name + ".json"}};
         build.push_back(e);
         if (s.Has("props")) subScenes.push_back(name);
+        if (index == 2 || s.Has("zone")) persistent.push_back(name);
     }
     if (expect < 7) lists["scenes"].Fail("the build list needs scenes 0 to 6");
     out_["build_list.json"] = OJson{{"scenes", build}}.dump(1) + "\n";
     out_["data/layers.json"] = OJson{{"layers", layers}, {"nonGroundLayers", nonGround}}.dump(1) + "\n";
     out_["data/tags.json"] = OJson{{"tags", tags}}.dump(1) + "\n";
     out_["data/object_names.json"] = OJson{{"objects", names}}.dump(1) + "\n";
+    // Every scene a zone change must not unload is persistent: the streaming unloads all others.
     out_["settings/SceneControllerSettings.json"] =
-        OJson{{"scenes", subScenes}, {"loadAtStartScenes", OJson::array()}, {"persistentScenes", OJson::array()}}.dump(1) +
+        OJson{{"type", "SceneControllerSettingsObject"},
+              {"fields", {{"scenes", subScenes}, {"loadAtStartScenes", OJson::array()}, {"persistentScenes", persistent}}}}
+            .dump(1) +
         "\n";
 }
 
@@ -336,31 +355,34 @@ void World::BuildGround() {
     Node g = Open("map/ground.json");
     int def = LayerIndex("Default");
     for (auto& s : g["slabs"].Items()) {
-        s.Only({"name", "min", "max", "top", "thickness", "color", "layer", "surface"});
+        s.Only({"name", "min", "max", "top", "thickness", "color", "layer", "tag", "surface"});
         auto mn = s["min"].Vec2(), mx = s["max"].Vec2();
         if (mn[0] >= mx[0] || mn[1] >= mx[1]) s["max"].Fail("the maximum must lie beyond the minimum");
         Box b = SlabBox(mn[0], mn[1], mx[0], mx[1], s["top"].Num(), s["thickness"].Positive());
-        groundObjects_.push_back(emit::NoShadow(emit::Solid(s["name"].Str(), b, Layer(s, "layer", "Default"),
-                                                            {"box", ColorOf(s, "#808080"), SurfaceOf(s)})));
+        groundObjects_.push_back(
+            emit::NoShadow(emit::Solid(s["name"].Str(), b, Layer(s, "layer", "Default"),
+                                       {"box", ColorOf(s, "#808080"), SurfaceOf(s)}, SurfaceTag(s))));
         if (s["top"].Num() > 5) obstacles_.push_back(Footprint(b).Grown(2));
     }
     for (auto& r : g["ramps"].Items()) {
-        r.Only({"name", "from", "to", "width", "thickness", "color", "layer", "surface"});
+        r.Only({"name", "from", "to", "width", "thickness", "color", "layer", "tag", "surface"});
         Box b = RampBox(r["from"].Vec3(), r["to"].Vec3(), r["width"].Positive(), r.Num("thickness", 1.5));
-        groundObjects_.push_back(emit::Solid(r["name"].Str(), b, Layer(r, "layer", "Default"),
-                                             {"box", ColorOf(r, "#3a3a3e"), SurfaceOf(r)}));
+        groundObjects_.push_back(
+            emit::Solid(r["name"].Str(), b, Layer(r, "layer", "Default"), {"box", ColorOf(r, "#3a3a3e"), SurfaceOf(r)},
+                        SurfaceTag(r)));
         obstacles_.push_back(Footprint(b).Grown(2));
     }
     for (auto& s : g["strips"].Items()) {
-        s.Only({"name", "points", "top", "width", "thickness", "color", "surface"});
+        s.Only({"name", "points", "top", "width", "thickness", "color", "tag", "surface"});
         auto pts = s["points"].Items();
         if (pts.size() < 2) s["points"].Fail("a strip needs two points or more");
         double top = s["top"].Num(), w = s["width"].Positive(), t = s["thickness"].Positive();
-        std::string name = s["name"].Str(), color = ColorOf(s, "#3a3a3e"), surface = SurfaceOf(s);
+        std::string name = s["name"].Str(), color = ColorOf(s, "#3a3a3e"), tag = SurfaceTag(s), surface = SurfaceOf(s);
         for (size_t i = 0; i < pts.size(); ++i) {
             auto p = pts[i].Vec2();
             Box pad = SlabBox(p[0] - 0.75 * w, p[1] - 0.75 * w, p[0] + 0.75 * w, p[1] + 0.75 * w, top, t);
-            groundObjects_.push_back(emit::NoShadow(emit::Solid(fmt::format("{}Pad{}", name, i), pad, def, {"box", color, "asphalt"})));
+            groundObjects_.push_back(
+                emit::NoShadow(emit::Solid(fmt::format("{}Pad{}", name, i), pad, def, {"box", color, "asphalt"}, tag)));
             if (i + 1 == pts.size()) break;
             auto q = pts[i + 1].Vec2();
             double len = std::hypot(q[0] - p[0], q[1] - p[1]);
@@ -369,7 +391,7 @@ void World::BuildGround() {
             b.center = {(p[0] + q[0]) / 2, top - t / 2, (p[1] + q[1]) / 2};
             b.size = {w, t, len};
             b.yaw = std::atan2(q[0] - p[0], q[1] - p[1]) * kDeg;
-            groundObjects_.push_back(emit::NoShadow(emit::Solid(fmt::format("{}{}", name, i), b, def, {"box", color, surface})));
+            groundObjects_.push_back(emit::NoShadow(emit::Solid(fmt::format("{}{}", name, i), b, def, {"box", color, surface}, tag)));
         }
     }
     BuildTerrain(Open("map/offroad.json")["terrain"]);
@@ -452,6 +474,7 @@ void World::BuildTerrain(const Node& t) {
     V3 c3{corner[0], bottom, corner[1]};
     std::string name = t["name"].Str();
     groundObjects_.push_back(emit::Terrain(name, c3, size, res, heights, ColorOf(t, "#6f8a4a"), SurfaceOf(t)));
+    groundObjects_.back()["tag"] = SurfaceTag(t, "ground");
     terrain_.corner = c3;
     terrain_.size = size;
     terrain_.resolution = res;
@@ -751,11 +774,33 @@ ContentFiles World::Build() {
         v.Only({"name", "tag", "min", "max"}), zoneVolumes.push_back(emit::Trigger(v["name"].Str(), v.Has("tag") ? Tag(v["tag"]) : "",
                                             VolumeBox(v["min"].Vec3(), v["max"].Vec3()), trig));
     for (auto& t : zones["targets"].Items()) t.Only({"name", "pos"}), targets.push_back(emit::Object(t["name"].Str(), t["pos"].Vec3()));
-    std::map<std::string, Box> areas;
-    for (auto& [zone, a] : zones["areas"].Members()) areas[zone] = VolumeBox(a["min"].Vec3(), a["max"].Vec3());
+    // A zone's streaming area is one or more boxes; areas of different zones must not overlap, or
+    // the entry into one would undo the other's sub-scenes while the player is inside both.
+    std::map<std::string, std::vector<Box>> areas;
+    std::vector<std::pair<std::string, Node>> areaBoxes;
+    for (auto& [zone, list] : zones["areas"].Members()) {
+        if (list.Items().empty()) list.Fail("a zone's area needs at least one box");
+        for (auto& a : list.Items()) {
+            a.Only({"min", "max"});
+            V3 mn = a["min"].Vec3(), mx = a["max"].Vec3();
+            for (int k = 0; k < 3; ++k)
+                if (!(mn[k] < mx[k])) a.Fail("\"min\" must be below \"max\" on every axis");
+            for (auto& [other, b] : areaBoxes) {
+                V3 bn = b["min"].Vec3(), bx = b["max"].Vec3();
+                bool overlap = true;
+                for (int k = 0; k < 3; ++k) overlap = overlap && mn[k] < bx[k] && bn[k] < mx[k];
+                if (overlap && other != zone) a.Fail("overlaps an area box of zone \"" + other + "\" at " + b.path());
+            }
+            areaBoxes.push_back({zone, a});
+            areas[zone].push_back(VolumeBox(mn, mx));
+        }
+    }
 
     for (const char* zone : kZoneFiles) BuildZone(zone);
     Node screensDesc = Open("map/screens.json");
+    Node textsDesc = Open("map/localization.json");
+    const texts::Localization localization = texts::AddTables(textsDesc, out_);
+    effects::AddFiles(Open("map/sound_effects.json"), out_);
     const int uiLayer = LayerIndex("UI");
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
@@ -778,6 +823,7 @@ ContentFiles World::Build() {
         int index = s["index"].Int();
         if (index == 0) {
             roots = screens::Boot(screensDesc, uiLayer);
+            roots.push_back(texts::ManagerObject(localization));
             roots.push_back(surfaces::LightingObject());
         } else if (index == 1) {
             roots = screens::Menu(screensDesc, uiLayer);
@@ -791,6 +837,11 @@ ContentFiles World::Build() {
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
+            roots.push_back(screens::SoundPlayer());
+            // The sub-scene streaming; kept across loads, its lists from the settings asset.
+            OJson controller{{"name", "SceneController"}};
+            controller["components"] = OJson::array({build::Comp("SceneController")});
+            roots.push_back(std::move(controller));
         } else if (s.Has("zone")) {
             std::string own = s["zone"].Str();
             if (!zones_.count(own)) s["zone"].Fail("unknown zone \"" + own + "\"");
@@ -802,21 +853,30 @@ ContentFiles World::Build() {
             }
             roots.push_back(group("ZoneVolumes", zoneVolumes));
             roots.push_back(group("ZoneTargets", targets));
+            // Over each other zone its props sub-scene; over the scene's own zone none, so that
+            // riding home drops the others (and a world switch drops the props it now holds itself).
             std::vector<OJson> streaming;
-            for (auto& [zone, scene] : propsScene) {
-                if (zone == own) continue;
+            auto addArea = [&](const std::string& zone, const std::string& name, const std::vector<std::string>& scenes) {
                 if (!areas.count(zone)) lists["scenes"].Fail("no area in map/zones.json for zone \"" + zone + "\"");
-                streaming.push_back(emit::StreamingTrigger("Stream" + scene, areas[zone], trig, {scene}));
-            }
+                const auto& boxes = areas[zone];
+                for (size_t i = 0; i < boxes.size(); ++i)
+                    streaming.push_back(emit::StreamingTrigger(
+                        i == 0 ? "Stream" + name : "Stream" + name + " (" + std::to_string(i) + ")", boxes[i], trig, scenes));
+            };
+            addArea(own, name, {});
+            for (auto& [zone, scene] : propsScene)
+                if (zone != own) addArea(zone, scene, {scene});
             roots.push_back(group("Streaming", streaming));
         } else if (s.Has("props")) {
             std::string zone = s["props"].Str();
             if (!zones_.count(zone)) s["props"].Fail("unknown zone \"" + zone + "\"");
             roots.push_back(group(name, zones_[zone].minor));
         }
+        texts::BindLabels(localization, textsDesc, name, roots);
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
-    bikes::AddFiles(out_, BikeSpawn(), layerOf);
+    bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
+    sounds::AddBikeClips(out_);
     surfaces::AddFiles(out_);
     rig::AddFiles(out_);
     return out_;

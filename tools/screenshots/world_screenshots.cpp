@@ -2,7 +2,7 @@
 // Xvfb):
 //   world_screenshots [out-dir]          the map from above and the zones, through the fly-over
 //   world_screenshots --ride [out-dir]   the bike at rest and at speed from the chase camera, the HUD
-//   world_screenshots --menu [out-dir]   the menu
+//   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 // The default out-dir is build/screenshots.
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "game/world/DevFlyCamera.h"
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
         return failed ? 1 : 0;
     }
     if (mode == "--menu") {
+        // An old player's first start of this version: the balance and the refund notice.
+        eng::Prefs::OpenInMemory();
+        eng::Prefs::SetInt("firstCoins", 1);
+        eng::Prefs::SetInt("coins", 2500);
+        eng::Prefs::SetInt("unlockCar5", 1);
         eng::SceneManager::LoadScene(1);
         Steps(app, 10);
         Save(out, "menu.png");

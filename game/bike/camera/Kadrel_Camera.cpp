@@ -97,6 +97,7 @@ void Kadrel_Camera::Awake() {
 
 void Kadrel_Camera::OnEnable() {
     OnCameraSpawned.Invoke(gameObject());
+    if (!mountWatch_.running()) mountWatch_ = StartRoutine(WatchMount());
     playerCollision_ = Kadrel_CarEvents::OnKadrelPlayerCollision.Subscribe(
         [this](eng::Behaviour*, const eng::Collision& c) { Collision(c); });
     lastFollowerPosition = lastTargetPosition = transform()->position();
@@ -104,7 +105,26 @@ void Kadrel_Camera::OnEnable() {
 
 void Kadrel_Camera::OnDisable() { Kadrel_CarEvents::OnKadrelPlayerCollision.Unsubscribe(playerCollision_); }
 
+void Kadrel_Camera::LeaveDoomedMount() {
+    auto* parent = transform()->parent();
+    bool doomed = false;
+    for (auto* t = parent; t && !doomed; t = t->parent()) doomed = t->gameObject()->destroyRequested();
+    if (!doomed) return;
+    transform()->SetParent(nullptr, true);
+    cameraMode = lastCameraMode = CameraMode::TPS;
+    targetFieldOfView = thisCam.get() ? thisCam->fieldOfView : targetFieldOfView;
+}
+
+eng::Routine Kadrel_Camera::WatchMount() {
+    // Destroys run after the end of the frame; a destroy asked for late in the frame is caught here.
+    for (;;) {
+        co_await eng::WaitForEndOfFrame{};
+        LeaveDoomedMount();
+    }
+}
+
 void Kadrel_Camera::Update() {
+    LeaveDoomedMount();
     const float dt = eng::Time::deltaTime();
     auto* bike = playerCar.get();
     // Nothing to read while there is no bike (the rig stays idle rather than failing each frame).
@@ -140,6 +160,9 @@ void Kadrel_Camera::GetTarget() {
         TPSHeight = cfg->height;
     }
     playerRigid = bike->GetComponent<eng::Rigidbody>();
+    // The rig follows the pose shown between physics steps, not the stepped one, or it judders.
+    if (playerRigid && playerRigid->interpolation == eng::RigidbodyInterpolation::None)
+        playerRigid->interpolation = eng::RigidbodyInterpolation::Interpolate;
     hoodCam = bike->GetComponentInChildren<Kadrel_HoodCamera>(true);
     wheelCam = bike->GetComponentInChildren<Kadrel_WheelCamera>(true);
     fixedCam = eng::GameObject::FindObjectOfType<Kadrel_FixedCamera>();

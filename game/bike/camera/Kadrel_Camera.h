@@ -164,7 +164,11 @@ private:
     bool ModeCameraMissing(CameraMode mode) const;
     void RefuseMode(CameraMode mode);
     void SeatOn(eng::Transform* mount);
+    /// Mounted on a bike that is about to be destroyed: step off it and go back to the chase view.
+    void LeaveDoomedMount();
+    eng::Routine WatchMount();
 
     eng::Subscription playerCollision_;
+    eng::RoutineHandle mountWatch_;
     unsigned loggedMissing_ = 0;  // one bit per mode whose camera was reported missing
 };
