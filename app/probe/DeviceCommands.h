@@ -109,7 +109,9 @@ inline Json Pointer(const Json& cmd) {
     eng::UiBridge::Ensure();
     eng::Input::SetScriptedTouch(id, phase, at);
     eng::Runtime::AdvanceFrames(1, 1.0f / 30.0f);
-    eng::GameObject* over = eng::ui::EventSystem::hovered();
+    // What lies under the point, also after a release (a lifted finger hovers nothing).
+    auto hits = eng::ui::EventSystem::RaycastAll(at);
+    eng::GameObject* over = hits.empty() ? nullptr : hits.front().gameObject;
     return {{"action", action}, {"id", id}, {"x", at.x}, {"y", at.y}, {"hovered", over ? over->name() : ""},
             {"frame", eng::Time::frameCount()}};
 }

@@ -16,9 +16,7 @@ const bool g_reset = eng::StaticReset::Register([] {
 
 /// A clip from the content root, or null when it is missing or unreadable (logged once by the loaders).
 std::shared_ptr<eng::AudioClip> LoadClip(const std::string& name) {
-    auto file = eng::Resources::Resolve(SoundsEffects::kClipFolder + name);
-    if (!file) return nullptr;
-    return eng::AudioClip::Load(file->string());
+    return eng::AudioClip::Load(SoundsEffects::kClipFolder + name);
 }
 }  // namespace
 

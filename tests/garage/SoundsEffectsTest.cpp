@@ -131,7 +131,7 @@ TEST(GameClips, EveryNamedSoundIsAShortAudibleClip) {
     for (auto& s : SoundsEffects::Sounds()) {
         auto file = eng::Resources::Resolve(std::string(SoundsEffects::kClipFolder) + s.name);
         ASSERT_TRUE(file) << s.name;
-        auto clip = eng::AudioClip::Load(file->string());
+        auto clip = eng::AudioClip::Load(std::string(SoundsEffects::kClipFolder) + s.name);
         ASSERT_TRUE(clip) << s.name;
         EXPECT_GT(clip->length(), 0.03f) << s.name;
         EXPECT_LT(clip->length(), 2.0f) << s.name;
