@@ -70,6 +70,7 @@ struct EngineScene {
             go->transform()->SetPosition(pos);
             go->AddComponent<BoxCollider>()->size = size;
             if (mass > 0) go->AddComponent<Rigidbody>()->mass = mass;
+            else go->isStatic = true;  // level geometry, marked static as the game's scenes mark it
             return go;
         };
         box("Ground", {0, -0.5f, 0}, {400, 1, 400}, 0);

@@ -250,17 +250,47 @@ void PhysicsWorld::RemoveBody(Rigidbody* b) {
     structureDirty_ = true;
 }
 void PhysicsWorld::AddCollider(Collider* c) {
-    if (std::find(colliders.begin(), colliders.end(), c) == colliders.end()) {
+    if (c->registry_ < 0) {
+        c->registry_ = static_cast<int>(colliders.size());
         colliders.push_back(c);
         if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels.push_back(w), c->isWheel_ = true;
     }
+    Unsettle(c);
     structureDirty_ = true;
 }
 void PhysicsWorld::RemoveCollider(Collider* c) {
-    colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
-    wheels.erase(std::remove(wheels.begin(), wheels.end(), c), wheels.end());
+    if (c->registry_ >= 0) {
+        // Swap-remove: registration and removal cost the same whatever the world holds.
+        Collider* last = colliders.back();
+        colliders[static_cast<size_t>(c->registry_)] = last;
+        last->registry_ = c->registry_;
+        colliders.pop_back();
+        c->registry_ = -1;
+    }
+    if (c->polled_ >= 0) {
+        Collider* last = polled_.back();
+        polled_[static_cast<size_t>(c->polled_)] = last;
+        last->polled_ = c->polled_;
+        polled_.pop_back();
+        c->polled_ = -1;
+    }
+    if (c->isWheel_) wheels.erase(std::remove(wheels.begin(), wheels.end(), c), wheels.end());
     structureDirty_ = true;
 }
+
+int PhysicsWorld::MovedChannel() {
+    static const int channel = Transform::AddChangeChannel([](Transform* t) {
+        if (auto* w = Instance()) w->moved_.emplace_back(t);
+    });
+    return channel;
+}
+
+void PhysicsWorld::Unsettle(Collider* c) {
+    if (c->polled_ >= 0) return;
+    c->polled_ = static_cast<int>(polled_.size());
+    polled_.push_back(c);
+}
+
 void PhysicsWorld::AddJoint(Joint* j) {
     if (std::find(joints.begin(), joints.end(), j) == joints.end()) joints.push_back(j);
 }
@@ -289,6 +319,7 @@ void PhysicsWorld::RebuildStructure() {
         }
         c->body_ = rb;
         c->triggerApplied_ = c->isTrigger;
+        if (rb) Unsettle(c);  // a body's children are looked at every step
         if (compound) {
             kids[rb].push_back(c);
             if (c->object_) {
@@ -308,29 +339,51 @@ void PhysicsWorld::RebuildStructure() {
 }
 
 void PhysicsWorld::Sync(float dt) {
-    for (auto* c : colliders)
+    // Settled level geometry is only looked at again when its transform moves.
+    if (!moved_.empty()) {
+        for (const auto& h : moved_)
+            if (Transform* t = h.get()) {
+                t->ClearChanged(MovedChannel());
+                bool any = false;
+                for (auto& comp : t->gameObject()->components())
+                    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->registry_ >= 0) Unsettle(c), any = true;
+                if (!any) t->Watch(MovedChannel(), false);
+            }
+        moved_.clear();
+    }
+    for (auto* c : polled_)
         if (c->triggerApplied_ != c->isTrigger) structureDirty_ = true;
     if (structureDirty_) RebuildStructure();
-    for (auto* c : colliders) {
-        if (c->isWheel_) continue;
-        // Level geometry marked static keeps the shape it was built with until it is moved or scaled:
-        // polling every field of thousands of level colliders each step would cost more than the step.
-        if (!c->body_ && c->hasParams_ && c->gameObject()->isStatic &&
-            c->transform()->changeVersion() == c->staticShapeVersion_) {
-            c->SyncObjectPose();
+    for (size_t i = 0; i < polled_.size();) {
+        Collider* c = polled_[i];
+        if (c->isWheel_) {
+            ++i;
             continue;
         }
         bool changed = c->RebuildShapeIfChanged();
-        if (c->gameObject()->isStatic) c->staticShapeVersion_ = c->transform()->changeVersion();
         if (c->body_ && !c->isTrigger) {
             if (changed) c->body_->shapeDirty_ = true;
             if (c->gameObject()->layer() != c->layer_) {
                 c->layer_ = c->gameObject()->layer();
                 c->body_->layersDirty_ = true;
             }
+            ++i;
             continue;
         }
         c->SyncObjectPose();
+        // Level geometry marked static keeps the shape it was built with until it is moved or
+        // scaled: polling thousands of level colliders each step would cost more than the step.
+        if (!c->body_ && !c->isTrigger && c->shape_ && c->gameObject()->isStatic && MovedChannel() >= 0) {
+            c->transform()->Watch(MovedChannel());
+            c->transform()->ClearChanged(MovedChannel());
+            Collider* last = polled_.back();
+            polled_[i] = last;
+            last->polled_ = static_cast<int>(i);
+            polled_.pop_back();
+            c->polled_ = -1;
+            continue;
+        }
+        ++i;
     }
     for (auto* b : bodies) {
         if (!b->body_) continue;
