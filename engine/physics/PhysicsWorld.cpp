@@ -122,10 +122,10 @@ void Deliver(Collider* c, const std::function<void(Behaviour*)>& fn) {
 // effective mass can come out near zero or negative and the solver throws the body away at
 // 1e11 m/s. Before each sub-step, the solver gets the projection F I^-1 F instead.
 void ProjectFrozenInertia(btDynamicsWorld* world, btScalar) {
-    auto& objs = world->getCollisionObjectArray();
-    for (int i = 0; i < objs.size(); ++i) {
-        btRigidBody* rb = btRigidBody::upcast(objs[i]);
-        if (!rb || rb->getInvMass() == 0 || rb->getUserIndex() != kObjBody) continue;
+    auto& bodies = static_cast<btDiscreteDynamicsWorld*>(world)->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        btRigidBody* rb = bodies[i];
+        if (rb->getInvMass() == 0) continue;
         const btVector3& f = rb->getAngularFactor();
         if (f == btVector3(1, 1, 1)) continue;
         btMatrix3x3 scale(f.x(), 0, 0, 0, f.y(), 0, 0, 0, f.z());
@@ -415,11 +415,13 @@ void PhysicsWorld::OnFixedStep(float dt) {
     if (!(dt > 0)) return;
     Sync(dt);
     // Wheels act on the synchronised poses and push their bodies before the step.
-    std::map<Rigidbody*, int> wheelCount;
+    for (auto* b : bodies) b->wheelCount_ = 0;
     for (auto* w : wheels)
-        if (w->attachedRigidbody()) ++wheelCount[w->attachedRigidbody()];
-    std::vector<WheelCollider*> ws = wheels;
-    for (auto* w : ws) w->Simulate(dt, w->attachedRigidbody() ? wheelCount[w->attachedRigidbody()] : 0);
+        if (Rigidbody* rb = w->attachedRigidbody()) ++rb->wheelCount_;
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        WheelCollider* w = wheels[i];
+        w->Simulate(dt, w->attachedRigidbody() ? w->attachedRigidbody()->wheelCount_ : 0);
+    }
 
     world->stepSimulation(dt, 0, dt);
 
@@ -488,14 +490,23 @@ Vector3 PrePointVelocity(Rigidbody* rb, const Vector3& p) {
 
 void PhysicsWorld::RaiseCallbacks() {
     ++stamp_;
-    struct Contacts {
-        Collider* a;
-        Collider* b;
-        std::vector<ContactPoint> pts;  // as seen from a
-        Vector3 impulse;                // on a
+    // Pairs of this step in reused storage, in the order of their instance ids (as before, when
+    // they were kept in maps), so callbacks run in the same order every run.
+    auto& touching = touching_;
+    auto& overlapping = overlapping_;
+    size_t used = 0;
+    overlapping.clear();
+    auto entryFor = [&](Collider* a, Collider* b) -> TouchingPair& {
+        for (size_t i = used; i-- > 0;)
+            if (touching[i].a == a && touching[i].b == b) return touching[i];
+        if (used == touching.size()) touching.emplace_back();
+        TouchingPair& e = touching[used++];
+        e.a = a;
+        e.b = b;
+        e.pts.clear();
+        e.impulse = {};
+        return e;
     };
-    std::map<std::pair<int, int>, Contacts> touching;
-    std::map<std::pair<int, int>, std::pair<Collider*, Collider*>> overlapping;  // trigger, other
 
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -514,16 +525,14 @@ void PhysicsWorld::RaiseCallbacks() {
                 Collider* o = t == c0 ? c1 : c0;
                 // A trigger needs a body on one side.
                 if (!t->attachedRigidbody() && !o->attachedRigidbody()) continue;
-                overlapping[{t->GetInstanceID(), o->GetInstanceID()}] = {t, o};
+                overlapping.push_back({t, o});
                 continue;
             }
             if (pt.getDistance() > 0.01f) continue;
             bool swap = !ByInstance(c0, c1);
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
-            auto& entry = touching[{a->GetInstanceID(), b->GetInstanceID()}];
-            entry.a = a;
-            entry.b = b;
+            TouchingPair& entry = entryFor(a, b);
             // Bullet's normal points from body1 to body0, i.e. it pushes body0.
             Vector3 nrm = FromBt(pt.m_normalWorldOnB);
             if (swap) nrm = -nrm;
@@ -532,13 +541,23 @@ void PhysicsWorld::RaiseCallbacks() {
             entry.impulse += nrm * pt.getAppliedImpulse();
         }
     }
+    auto byIds = [](Collider* a0, Collider* b0, Collider* a1, Collider* b1) {
+        int x0 = a0->GetInstanceID(), x1 = a1->GetInstanceID();
+        return x0 != x1 ? x0 < x1 : b0->GetInstanceID() < b1->GetInstanceID();
+    };
+    std::sort(touching.begin(), touching.begin() + static_cast<std::ptrdiff_t>(used),
+              [&](const TouchingPair& x, const TouchingPair& y) { return byIds(x.a, x.b, y.a, y.b); });
+    std::sort(overlapping.begin(), overlapping.end(),
+              [&](const auto& x, const auto& y) { return byIds(x.first, x.second, y.first, y.second); });
+    overlapping.erase(std::unique(overlapping.begin(), overlapping.end()), overlapping.end());
+    using Contacts = TouchingPair;
 
     std::vector<Event> events;
     auto triggerEvents = [&](Ev kind, Collider* t, Collider* o) {
         events.push_back({kind, t, o, {}});
         events.push_back({kind, o, t, {}});
     };
-    for (auto& [key, pair] : overlapping) {
+    for (auto& pair : overlapping) {
         PairKey k{pair.first, pair.second};
         auto it = triggers_.find(k);
         if (it == triggers_.end()) {
@@ -578,7 +597,8 @@ void PhysicsWorld::RaiseCallbacks() {
         events.push_back({kind, c.a, c.b, std::move(ca)});
         events.push_back({kind, c.b, c.a, std::move(cb)});
     };
-    for (auto& [key, c] : touching) {
+    for (size_t i = 0; i < used; ++i) {
+        Contacts& c = touching[i];
         PairKey k{c.a, c.b};
         auto it = collisions_.find(k);
         if (it == collisions_.end()) {

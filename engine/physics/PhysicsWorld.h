@@ -93,6 +93,14 @@ private:
     std::map<PairKey, PairState> collisions_;  // a < b
     uint64_t stamp_ = 0;
     std::vector<Rigidbody*> interpolated_;
+    struct TouchingPair {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        std::vector<ContactPoint> pts;  // as seen from a
+        Vector3 impulse;                // on a
+    };
+    std::vector<TouchingPair> touching_;                        // this step's touching pairs (reused)
+    std::vector<std::pair<Collider*, Collider*>> overlapping_;  // this step's trigger, other pairs
     std::vector<Collider*> polled_;          // colliders looked at every step
     std::vector<Handle<Transform>> moved_;   // watched transforms that moved since the last sync  // bodies showing a pose between steps
     bool structureDirty_ = true;
