@@ -64,6 +64,7 @@ OJson WheelCollider(const std::string& side, double z, int id, double mass, bool
     AddComp(o, Comp("WheelCollider",
                     {{"radius", d.tyreRadius},
                      {"mass", 20},
+                     {"wheelDampingRate", d.wheelDampingRate},
                      {"suspensionDistance", 0.2},
                      {"suspensionSpring", {{"spring", R(spring)}, {"damper", R(spring / 8)}, {"targetPosition", 0.5}}},
                      {"forwardFriction", Curve(d.forwardFriction, d.forwardFriction[4])},
@@ -222,7 +223,7 @@ Tuning LoadTuning(const contentgen::Node& root) {
     contentgen::Node d = root["drive"];
     d.Only({"dashSpeedPerSpeedBar", "topGearRPM", "shiftUpRPM", "shiftDownRPM", "gearSteps", "launchTorque",
             "launchTorquePerBar", "wheelieTorqueFactor", "drag", "tyreRadius", "maxLaunchTorque", "forwardFriction",
-            "sidewaysFriction", "offRoadSideGrip"});
+            "sidewaysFriction", "offRoadSideGrip", "wheelDampingRate"});
     checkDocumented(d);
     t.drive.dashSpeedPerSpeedBar = InRange(d["dashSpeedPerSpeedBar"], 0.01, 1);
     t.drive.topGearRPM = InRange(d["topGearRPM"], 500, 5500);
@@ -253,6 +254,7 @@ Tuning LoadTuning(const contentgen::Node& root) {
     t.drive.forwardFriction = curve(d["forwardFriction"]);
     t.drive.sidewaysFriction = curve(d["sidewaysFriction"]);
     t.drive.offRoadSideGrip = InRange(d["offRoadSideGrip"], 0.1, 5);
+    t.drive.wheelDampingRate = InRange(d["wheelDampingRate"], 0, 5);
 
     for (auto& [kind, f] : root["frames"].Members()) {
         f.Only({"wheelbase", "mass", "steer", "idleRPM"});
