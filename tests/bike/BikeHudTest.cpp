@@ -1,6 +1,9 @@
 // The HUD relay on "THE MANAGER": dash texts, rpm bar, stoppie gate, touch handlers and the reset.
 #include "BikeFixture.h"
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 /// A dash over a bike without a body, so that no physics step changes the values under test.
@@ -39,6 +42,15 @@ TEST_F(DashTest, GearLetters) {
     bike->speed = 87.9f;
     cam->ShowBikeUI();
     EXPECT_EQ(cam->BikeUI.speedText->text, "87");
+}
+
+TEST_F(DashTest, ASpeedBeyondAnyIntShowsClampedNotWrapped) {
+    // The int conversion of 1e30 or NaN is undefined; the dash shows a bounded number instead.
+    for (auto [speed, text] : {std::pair{1e30f, "99999"}, std::pair{-1e30f, "-99999"}, std::pair{std::nanf(""), "0"}}) {
+        bike->speed = speed;
+        cam->ShowBikeUI();
+        EXPECT_EQ(cam->BikeUI.speedText->text, text) << speed;
+    }
 }
 
 TEST_F(DashTest, ReverseOnTheDashTurnsTheBikeDirection) {
