@@ -14,7 +14,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/StbImage.h"
+#include "engine/content/RgbaImage.h"
 
 namespace eng::render {
 
@@ -393,7 +393,7 @@ bool Renderer::SaveScreenshot(const std::string& path) {
         Log::ErrorF("Screenshot \"{}\": no frame has been drawn in a window", path);
         return false;
     }
-    if (!render::WritePng(path, img.width, img.height, img.rgba)) {
+    if (!WritePng(path, RgbaImage{img.width, img.height, img.rgba})) {
         Log::ErrorF("Screenshot \"{}\": the file could not be written", path);
         return false;
     }

@@ -237,6 +237,12 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene scene) {
         Log::Warning("Unloading an invalid or not loaded scene");
         return nullptr;
     }
+    // As on the platform we stand in for: one unload per scene; a second request gets none.
+    for (auto& pending : S().unloads)
+        if (pending->scene == scene) {
+            Log::Warning(fmt::format("Scene '{}' is already being unloaded", scene.name()));
+            return nullptr;
+        }
     EnsureSystem();
     auto op = std::make_shared<SceneOperation>();
     op->scene = scene;
@@ -271,6 +277,21 @@ Scene SceneManager::GetSceneAt(int index) {
     auto all = Scenes::Loaded();
     if (index < 0 || index >= static_cast<int>(all.size())) return {};
     return all[index];
+}
+
+bool SceneManager::MoveGameObjectToScene(GameObject* go, Scene scene) {
+    if (!go || go->transform()->parent()) {
+        Log::Warning("MoveGameObjectToScene: only a root object can change scenes");
+        return false;
+    }
+    if (!scene.IsValid() || !scene.isLoaded()) {
+        Log::WarningF("MoveGameObjectToScene: the scene of '{}' is not loaded", go->name());
+        return false;
+    }
+    if (go->scene() == scene) return true;
+    detail::RemoveRoot(go);
+    detail::AddRoot(go, scene.handle);
+    return true;
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "tools/contentgen/Generator.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +13,6 @@
 
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
-#include "tools/contentgen/Sounds.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
@@ -21,6 +21,9 @@
 #include "tools/contentgen/Ground.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
+#include "tools/contentgen/SoundEffects.h"
+#include "tools/contentgen/Sounds.h"
+#include "tools/contentgen/Texts.h"
 
 namespace fs = std::filesystem;
 
@@ -207,7 +210,7 @@ private:
     void AddProp(ZoneItems& items, const std::string& name, const Prop& kind, double x, double z, double yaw);
 
     std::string tools_;
-    std::vector<DescFile> files_;
+    std::deque<DescFile> files_;  // a deque: nodes handed out keep pointing into earlier files
     std::map<std::string, int> layers_;
     std::set<std::string> tags_;
     FixedList fixed_;
@@ -282,6 +285,7 @@ void World::LoadLists() {
     }
     std::set<std::string> sceneNames;
     std::vector<std::string> subScenes;
+    std::vector<std::string> persistent;  // the riding base scene and the world scenes
     int expect = 0;
     for (auto& s : lists["scenes"].Items()) {
         s.Only({"index", "name", "zone", "props"});
@@ -292,14 +296,18 @@ void World::LoadLists() {
         OJson e{{"index", index}, {"name", name}, {"file", "scenes/" + name + ".json"}};
         build.push_back(e);
         if (s.Has("props")) subScenes.push_back(name);
+        if (index == 2 || s.Has("zone")) persistent.push_back(name);
     }
     if (expect < 7) lists["scenes"].Fail("the build list needs scenes 0 to 6");
     out_["build_list.json"] = OJson{{"scenes", build}}.dump(1) + "\n";
     out_["data/layers.json"] = OJson{{"layers", layers}, {"nonGroundLayers", nonGround}}.dump(1) + "\n";
     out_["data/tags.json"] = OJson{{"tags", tags}}.dump(1) + "\n";
     out_["data/object_names.json"] = OJson{{"objects", names}}.dump(1) + "\n";
+    // Every scene a zone change must not unload is persistent: the streaming unloads all others.
     out_["settings/SceneControllerSettings.json"] =
-        OJson{{"scenes", subScenes}, {"loadAtStartScenes", OJson::array()}, {"persistentScenes", OJson::array()}}.dump(1) +
+        OJson{{"type", "SceneControllerSettingsObject"},
+              {"fields", {{"scenes", subScenes}, {"loadAtStartScenes", OJson::array()}, {"persistentScenes", persistent}}}}
+            .dump(1) +
         "\n";
 }
 
@@ -737,11 +745,33 @@ ContentFiles World::Build() {
         v.Only({"name", "tag", "min", "max"}), zoneVolumes.push_back(emit::Trigger(v["name"].Str(), v.Has("tag") ? Tag(v["tag"]) : "",
                                             VolumeBox(v["min"].Vec3(), v["max"].Vec3()), trig));
     for (auto& t : zones["targets"].Items()) t.Only({"name", "pos"}), targets.push_back(emit::Object(t["name"].Str(), t["pos"].Vec3()));
-    std::map<std::string, Box> areas;
-    for (auto& [zone, a] : zones["areas"].Members()) areas[zone] = VolumeBox(a["min"].Vec3(), a["max"].Vec3());
+    // A zone's streaming area is one or more boxes; areas of different zones must not overlap, or
+    // the entry into one would undo the other's sub-scenes while the player is inside both.
+    std::map<std::string, std::vector<Box>> areas;
+    std::vector<std::pair<std::string, Node>> areaBoxes;
+    for (auto& [zone, list] : zones["areas"].Members()) {
+        if (list.Items().empty()) list.Fail("a zone's area needs at least one box");
+        for (auto& a : list.Items()) {
+            a.Only({"min", "max"});
+            V3 mn = a["min"].Vec3(), mx = a["max"].Vec3();
+            for (int k = 0; k < 3; ++k)
+                if (!(mn[k] < mx[k])) a.Fail("\"min\" must be below \"max\" on every axis");
+            for (auto& [other, b] : areaBoxes) {
+                V3 bn = b["min"].Vec3(), bx = b["max"].Vec3();
+                bool overlap = true;
+                for (int k = 0; k < 3; ++k) overlap = overlap && mn[k] < bx[k] && bn[k] < mx[k];
+                if (overlap && other != zone) a.Fail("overlaps an area box of zone \"" + other + "\" at " + b.path());
+            }
+            areaBoxes.push_back({zone, a});
+            areas[zone].push_back(VolumeBox(mn, mx));
+        }
+    }
 
     for (const char* zone : kZoneFiles) BuildZone(zone);
     Node screensDesc = Open("map/screens.json");
+    Node textsDesc = Open("map/localization.json");
+    const texts::Localization localization = texts::AddTables(textsDesc, out_);
+    effects::AddFiles(Open("map/sound_effects.json"), out_);
     const int uiLayer = LayerIndex("UI");
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
@@ -764,6 +794,7 @@ ContentFiles World::Build() {
         int index = s["index"].Int();
         if (index == 0) {
             roots = screens::Boot(screensDesc, uiLayer);
+            roots.push_back(texts::ManagerObject(localization));
         } else if (index == 1) {
             roots = screens::Menu(screensDesc, uiLayer);
         } else if (index == 2) {
@@ -774,6 +805,11 @@ ContentFiles World::Build() {
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(std::move(o));
+            roots.push_back(screens::SoundPlayer());
+            // The sub-scene streaming; kept across loads, its lists from the settings asset.
+            OJson controller{{"name", "SceneController"}};
+            controller["components"] = OJson::array({build::Comp("SceneController")});
+            roots.push_back(std::move(controller));
         } else if (s.Has("zone")) {
             std::string own = s["zone"].Str();
             if (!zones_.count(own)) s["zone"].Fail("unknown zone \"" + own + "\"");
@@ -784,18 +820,26 @@ ContentFiles World::Build() {
             }
             roots.push_back(group("ZoneVolumes", zoneVolumes));
             roots.push_back(group("ZoneTargets", targets));
+            // Over each other zone its props sub-scene; over the scene's own zone none, so that
+            // riding home drops the others (and a world switch drops the props it now holds itself).
             std::vector<OJson> streaming;
-            for (auto& [zone, scene] : propsScene) {
-                if (zone == own) continue;
+            auto addArea = [&](const std::string& zone, const std::string& name, const std::vector<std::string>& scenes) {
                 if (!areas.count(zone)) lists["scenes"].Fail("no area in map/zones.json for zone \"" + zone + "\"");
-                streaming.push_back(emit::StreamingTrigger("Stream" + scene, areas[zone], trig, {scene}));
-            }
+                const auto& boxes = areas[zone];
+                for (size_t i = 0; i < boxes.size(); ++i)
+                    streaming.push_back(emit::StreamingTrigger(
+                        i == 0 ? "Stream" + name : "Stream" + name + " (" + std::to_string(i) + ")", boxes[i], trig, scenes));
+            };
+            addArea(own, name, {});
+            for (auto& [zone, scene] : propsScene)
+                if (zone != own) addArea(zone, scene, {scene});
             roots.push_back(group("Streaming", streaming));
         } else if (s.Has("props")) {
             std::string zone = s["props"].Str();
             if (!zones_.count(zone)) s["props"].Fail("unknown zone \"" + zone + "\"");
             roots.push_back(group(name, zones_[zone].minor));
         }
+        texts::BindLabels(localization, textsDesc, name, roots);
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
