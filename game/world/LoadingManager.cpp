@@ -103,7 +103,9 @@ eng::Routine LoadingManager::ProgressRoutine() {
     if (auto* parent = LoadingParent.get()) parent->SetActive(true);
     float elapsed = 0;
     while (elapsed < duracionCarga) {
-        elapsed += eng::Time::deltaTime();
+        // Note: once a scene load is under way the loader stops game time, so the bar finishes
+        // in unscaled time; in game time it would stop short of 100 % and never say it is done.
+        elapsed += SceneLoader::IsLoading ? eng::Time::unscaledDeltaTime() : eng::Time::deltaTime();
         float fill = elapsed / duracionCarga;
         if (auto* bar = Slider.get()) bar->fillAmount = fill;
         int percent = std::min(static_cast<int>(std::floor(fill * 100)), 100);

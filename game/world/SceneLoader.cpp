@@ -105,6 +105,10 @@ eng::Routine SceneLoader::LoadRoutine(int sceneIndex, int zoneIndex, Handle<Game
         }
     }
 
+    // Without a cover nobody else puts away the screen the caller switched on for this load.
+    if (!mainLoaded && !cover.get())
+        if (GameObject* s = loadingScreen.get(); s && s->transform()->parent()) s->SetActive(false);
+
     IsLoading = false;
     const double seconds = eng::Time::realtimeSinceStartup() - start;
     if (!mainLoaded) {
@@ -130,6 +134,7 @@ LoadingCover* LoadingCover::Keep(GameObject* screen) {
     bool own = false;
 
     Canvas* screenCanvas = screen->GetComponent<Canvas>();
+    eng::Scene screenScene = screen->scene();
     if (!screen->transform()->parent() && screenCanvas) {
         coverObject = screen;
         canvas = screenCanvas;
@@ -177,6 +182,7 @@ LoadingCover* LoadingCover::Keep(GameObject* screen) {
     cover->screenSibling_ = sibling;
     cover->screenSortingOrder_ = oldOrder;
     cover->ownObject_ = own;
+    cover->screenScene_ = screenScene;
     return cover;
 }
 
@@ -191,10 +197,14 @@ void LoadingCover::Abandon() {
                 screen->transform()->SetParent(p, false);
                 screen->transform()->SetSiblingIndex(screenSibling_);
             }
-        } else if (auto* c = screen->GetComponent<eng::ui::Canvas>()) {
-            c->sortingOrder = screenSortingOrder_;
+            screen->SetActive(false);
+        } else {
+            // A root canvas is its scene's own UI (the boot scene's notice and bar): it goes back
+            // to that scene, which stays, and stays on; left in the keep-across-loads scene and
+            // switched off it would hide the scene the player is left in.
+            if (auto* c = screen->GetComponent<eng::ui::Canvas>()) c->sortingOrder = screenSortingOrder_;
+            eng::SceneManager::MoveGameObjectToScene(screen, screenScene_);
         }
-        screen->SetActive(false);
     }
     if (ownObject_) eng::Destroy(gameObject());
     else eng::Destroy(this);
