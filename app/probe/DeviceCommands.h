@@ -51,7 +51,8 @@ device controls:
                                                       a finger F (default 0) at screen pixels (origin bottom left, y up):
                                                       press puts it down, drag moves it there, release lifts it there.
                                                       Runs one frame so that the UI event system sees it; answers the
-                                                      object under the point ("hovered", "" for none)
+                                                      object the UI finds under a pointer ("hovered"; "" for none, and
+                                                      after the last finger is lifted)
   {"cmd":"app"[,"paused":B][,"focused":B]}            pause/resume and focus changes; behaviours hear them at once
   {"cmd":"network","reachable":B[,"via":"carrier"|"local"]}   internet reachability for the game and the online services
                                                       (via defaults to local); {"cmd":"network"} alone answers it
