@@ -20,10 +20,18 @@ void KeyHints::Update() {
     BikeControl* control = bike_.get();
     if (!control) return;
     int want = control->controlMode == ControlMode::touch ? 0 : 1;
-    if (want == shown_) return;
+    size_t n = std::min(labels.size(), want ? keyCaptions.size() : touchCaptions.size());
+    if (saved_.size() < labels.size()) saved_.resize(labels.size());
+    if (want) {
+        // A caption written over the keys (a language change) becomes the one the touch mode gets back.
+        for (size_t i = 0; i < n; ++i)
+            if (auto* text = labels[i].get(); text && text->text != keyCaptions[i]) {
+                saved_[i] = text->text;
+                text->text = keyCaptions[i];
+            }
+    } else if (shown_ == 1) {
+        for (size_t i = 0; i < n; ++i)
+            if (auto* text = labels[i].get()) text->text = saved_[i].empty() ? touchCaptions[i] : saved_[i];
+    }
     shown_ = want;
-    const auto& captions = want ? keyCaptions : touchCaptions;
-    size_t n = std::min(labels.size(), captions.size());
-    for (size_t i = 0; i < n; ++i)
-        if (auto* text = labels[i].get()) text->text = captions[i];
 }

@@ -16,17 +16,19 @@ class BikeControl;
 class KeyHints : public eng::Behaviour {
 public:
     std::vector<eng::Handle<eng::ui::Text>> labels;  ///< the buttons' captions
-    std::vector<std::string> touchCaptions;           ///< shown in the touch mode, one per label
+    std::vector<std::string> touchCaptions;           ///< touch-mode captions for labels that had no text of their own
     std::vector<std::string> keyCaptions;             ///< shown in the keyboard mode, one per label
 
     static void Describe(eng::TypeBuilder<KeyHints>& t);
-    /// Checks the player bike's control mode each frame (it can change from the settings) and
-    /// writes the captions when it does.
+    /// Checks the player bike's control mode each frame (it can change from the settings): in the
+    /// keyboard mode the labels name the keys; back in the touch mode they get their own (translated)
+    /// captions again.
     void Update() override;
     /// True while the keyboard captions are shown.
     bool showingKeys() const { return shown_ == 1; }
 
 private:
     int shown_ = -1;  // -1 not yet, 0 touch, 1 keys
+    std::vector<std::string> saved_;  // each label's own caption while the keys are shown
     eng::Handle<BikeControl> bike_;
 };
