@@ -126,6 +126,7 @@ TEST(ProbeMenu, APortugueseLocaleOnAnEnglishPhoneSavesFiveShowsEnglishThenPortug
     p({{"cmd", "pointer"}, {"action", "release"}, {"x", 640}, {"y", 320}});
     p({{"cmd", "seconds"}, {"t", 6}});
     EXPECT_EQ(p({{"cmd", "scenes"}})["active"], "Riding");
+    EXPECT_EQ(p.Text("THE MANAGER/ButtonChangeCamera/Label"), "CÂM");
     // The desktop rides from the keys, so the buttons name them; a phone's touch buttons read Portuguese.
     EXPECT_EQ(p.Text("THE MANAGER/ButtonAccel/Label"), "W  \u2191");
     p({{"cmd", "set"}, {"object", "Player(Clone)"}, {"component", "BikeControl"}, {"field", "controlMode"}, {"value", "touch"}});
