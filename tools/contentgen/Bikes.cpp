@@ -53,6 +53,7 @@ OJson WheelCollider(const std::string& side, double z, int id, double mass, bool
     AddComp(o, Comp("WheelCollider",
                     {{"radius", d.tyreRadius},
                      {"mass", 20},
+                     {"wheelDampingRate", d.wheelDampingRate},
                      {"suspensionDistance", 0.2},
                      {"suspensionSpring", {{"spring", R(spring)}, {"damper", R(spring / 8)}, {"targetPosition", 0.5}}},
                      {"forwardFriction", Curve(d.forwardFriction, d.forwardFriction[4])},
@@ -164,7 +165,9 @@ OJson Manager() {
     AddComp(bar, Comp("Slider", {{"minValue", 0}, {"maxValue", 1}, {"interactable", false}, {"fillRect", Ref(kFill, "RectTransform")}}));
     OJson fill{{"name", "Fill"}, {"id", kFill}};
     AddComp(fill, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
-    AddComp(fill, Comp("Image", {{"color", "#FFFFFF"}, {"raycastTarget", false}}));
+    // The fill is drawn to the bar's value (the dash sets its fill amount), from the left.
+    AddComp(fill, Comp("Image", {{"color", "#FFFFFF"}, {"type", "Filled"}, {"fillMethod", "Horizontal"}, {"fillAmount", 0.2},
+                                 {"raycastTarget", false}}));
     AddChild(bar, std::move(fill));
     AddChild(m, std::move(bar));
 
@@ -265,7 +268,7 @@ Tuning LoadTuning(const contentgen::Node& root) {
     contentgen::Node d = root["drive"];
     d.Only({"dashSpeedPerSpeedBar", "topGearRPM", "shiftUpRPM", "shiftDownRPM", "gearSteps", "launchTorque",
             "launchTorquePerBar", "wheelieTorqueFactor", "drag", "tyreRadius", "maxLaunchTorque", "forwardFriction",
-            "sidewaysFriction", "offRoadSideGrip"});
+            "sidewaysFriction", "offRoadSideGrip", "wheelDampingRate"});
     checkDocumented(d);
     t.drive.dashSpeedPerSpeedBar = InRange(d["dashSpeedPerSpeedBar"], 0.01, 1);
     t.drive.topGearRPM = InRange(d["topGearRPM"], 500, 5500);
@@ -296,6 +299,7 @@ Tuning LoadTuning(const contentgen::Node& root) {
     t.drive.forwardFriction = curve(d["forwardFriction"]);
     t.drive.sidewaysFriction = curve(d["sidewaysFriction"]);
     t.drive.offRoadSideGrip = InRange(d["offRoadSideGrip"], 0.1, 5);
+    t.drive.wheelDampingRate = InRange(d["wheelDampingRate"], 0, 5);
 
     for (auto& [kind, f] : root["frames"].Members()) {
         f.Only({"wheelbase", "mass", "steer", "idleRPM"});

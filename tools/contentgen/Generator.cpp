@@ -878,6 +878,13 @@ ContentFiles World::Build() {
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
     sounds::AddBikeClips(out_);
     surfaces::AddFiles(out_);
+    // What the remote-configuration server answers when nothing else is set: the game's defaults.
+    OJson server = OJson::object();
+    for (auto& [key, v] : Open("map/remote_config.json").Members()) {
+        if (!v.json().is_number() && !v.json().is_string()) v.Fail("a remote value is a number or a text");
+        server[key] = OJson::parse(v.json().dump());
+    }
+    out_["remote_config.json"] = server.dump(1) + "\n";
     rig::AddFiles(out_);
     return out_;
 }
