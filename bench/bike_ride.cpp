@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/content/Resources.h"
@@ -26,6 +27,12 @@ using namespace eng;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
 
 /// Wall time spent in the physics-step callbacks of every behaviour, between the two markers.
 struct StepClock {
@@ -90,7 +97,7 @@ void Script(float t) {
 }
 
 void BM_BikeRide60s(benchmark::State& state) {
-    double gamePerWall = 0, stepMicros = 0, physicsMicros = 0, topKmh = 0;
+    double gamePerWall = 0, gamePerCpu = 0, stepMicros = 0, physicsMicros = 0, topKmh = 0;
     PhysicsClockStart physicsStart;
     PhysicsClockStop physicsStop;
     for (auto _ : state) {
@@ -121,15 +128,18 @@ void BM_BikeRide60s(benchmark::State& state) {
         state.ResumeTiming();
 
         auto wall0 = Clock::now();
+        double cpu0 = ThreadCpuSeconds();
         for (int frame = 0; frame < 60 * 30; ++frame) {
             Script(static_cast<float>(Time::time() - t0));
             Runtime::Tick(1.0f / 30);
             topKmh = std::max(topKmh, static_cast<double>(control->kmHora));
         }
         double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        double cpu = ThreadCpuSeconds() - cpu0;
 
         state.PauseTiming();
         gamePerWall = (Time::time() - t0) / wall;
+        gamePerCpu = (Time::time() - t0) / cpu;
         stepMicros = StepClock::steps ? StepClock::total / StepClock::steps * 1e6 : 0;
         physicsMicros = PhysicsClock::steps ? PhysicsClock::total / PhysicsClock::steps * 1e6 : 0;
         Runtime::RemoveSystem(&physicsStart);
@@ -138,12 +148,15 @@ void BM_BikeRide60s(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["game_s_per_wall_s"] = gamePerWall;
+    state.counters["game_s_per_cpu_s"] = gamePerCpu;
     state.counters["step_callbacks_us"] = stepMicros;
     state.counters["physics_step_us"] = physicsMicros;
     state.counters["top_kmh"] = topKmh;
-    std::printf("bike ride: %.0f game seconds per wall second, physics-step callbacks %.2f us, physics step (wheels, "
+    std::printf("bike ride: %.0f game seconds per wall second (%.0f per second of this thread's CPU time: the figure "
+                "to trust on a busy machine)\n", gamePerWall, gamePerCpu);
+    std::printf("bike ride: physics-step callbacks %.2f us, physics step (wheels, "
                 "Bullet, contact callbacks) %.2f us, top %.0f km/h\n",
-                gamePerWall, stepMicros, physicsMicros, topKmh);
+                stepMicros, physicsMicros, topKmh);
 }
 BENCHMARK(BM_BikeRide60s)->Unit(benchmark::kMillisecond)->Iterations(3);
 

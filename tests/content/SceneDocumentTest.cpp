@@ -70,7 +70,8 @@ TEST_F(SceneDocumentTest, BuildsWhatTheLibrarysParseBuilds) {
     for (auto& c : cases) {
         Log::ClearHistory();
         Json fast = LoadThroughTheSceneManager(c.text);
-        EXPECT_EQ(Errors(), 0) << c.name;
+        for (auto& e : Log::History())
+            EXPECT_LT(e.level, LogLevel::Warning) << c.name << ": " << e.text;
         ASSERT_EQ(fast.size(), 2u) << c.name;
         Json reference = BuildFromTheLibrarysParse(c.text);
         EXPECT_EQ(fast, reference) << c.name << "\n" << fast.dump() << "\n" << reference.dump();
