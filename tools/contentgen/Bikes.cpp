@@ -165,9 +165,7 @@ OJson Manager() {
     AddComp(bar, Comp("Slider", {{"minValue", 0}, {"maxValue", 1}, {"interactable", false}, {"fillRect", Ref(kFill, "RectTransform")}}));
     OJson fill{{"name", "Fill"}, {"id", kFill}};
     AddComp(fill, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
-    // The fill is drawn to the bar's value (the dash sets its fill amount), from the left.
-    AddComp(fill, Comp("Image", {{"color", "#FFFFFF"}, {"type", "Filled"}, {"fillMethod", "Horizontal"}, {"fillAmount", 0.2},
-                                 {"raycastTarget", false}}));
+    AddComp(fill, Comp("Image", {{"color", "#FFFFFF"}, {"raycastTarget", false}}));
     AddChild(bar, std::move(fill));
     AddChild(m, std::move(bar));
 
