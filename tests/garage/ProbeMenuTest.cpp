@@ -127,6 +127,11 @@ TEST(ProbeMenu, APortugueseLocaleOnAnEnglishPhoneSavesFiveShowsEnglishThenPortug
     p({{"cmd", "seconds"}, {"t", 6}});
     EXPECT_EQ(p({{"cmd", "scenes"}})["active"], "Riding");
     EXPECT_EQ(p.Text("THE MANAGER/ButtonChangeCamera/Label"), "CÂM");
+    // The desktop rides from the keys, so the buttons name them under their Portuguese captions.
+    EXPECT_EQ(p.Text("THE MANAGER/ButtonAccel/Label"), "ACELERA");
+    EXPECT_EQ(p.Text("THE MANAGER/ButtonAccel/Keys"), "W  \u2191");
+    p({{"cmd", "set"}, {"object", "Player(Clone)"}, {"component", "BikeControl"}, {"field", "controlMode"}, {"value", "touch"}});
+    p({{"cmd", "frames"}, {"n", 1}});
     EXPECT_EQ(p.Text("THE MANAGER/ButtonAccel/Label"), "ACELERA");
     EXPECT_EQ(p.LogCount("There is localization error"), 0);
     p({{"cmd", "quit"}});
