@@ -1,0 +1,77 @@
+// Component contract: DigitalSpeedDisplay ("mode", "onlyInFirstPerson"), ForkVisualFromWheel
+// ("wheel", "forkLower", "travelAxis", "maxVisualTravel", "invertTravel", "travelSmooth");
+// the dash material uses the "Custom/SegmentDisplay" shader with "_BgColor" and "_SegColor".
+#include "tools/contentgen/Cockpit.h"
+
+namespace contentgen::cockpit {
+namespace {
+
+using build::AddChild;
+using build::AddComp;
+using build::Comp;
+using build::Node;
+using build::Ref;
+
+// Object ids inside a bike template, clear of the ones Bikes.cpp hands out.
+constexpr int kForkFront = 200, kForkLower = 201;
+
+OJson Solid(const std::string& name, const V3& pos, const V3& size, const std::string& color) {
+    OJson o = Node(name, pos);
+    o["transform"]["scale"] = V(size);
+    AddComp(o, Comp("MeshFilter", {{"mesh", "box"}}));
+    AddComp(o, Comp("MeshRenderer", {{"materials", OJson::array({OJson{{"color", color}}})}}));
+    return o;
+}
+
+OJson Readout(const std::string& name, const V3& pos, const V3& size, const char* mode) {
+    OJson o = Node(name, pos);
+    o["transform"]["scale"] = V(size);
+    AddComp(o, Comp("MeshFilter", {{"mesh", "quad"}}));
+    AddComp(o, Comp("MeshRenderer",
+                    {{"materials", OJson::array({OJson{{"name", "DashReadout"},
+                                                       {"shader", "Custom/SegmentDisplay"},
+                                                       {"colors", {{"_BgColor", "#8EA0AA"}, {"_SegColor", "#292E38"}}}}})},
+                     {"shadowCastingMode", "Off"}}));
+    AddComp(o, Comp("DigitalSpeedDisplay", {{"mode", mode}, {"onlyInFirstPerson", true}}));
+    return o;
+}
+
+}  // namespace
+
+OJson Anchor(const Frame& f) {
+    // Seated eye height, half a metre behind the bars.
+    OJson anchor = Node("FPV_Anchor", {0, R(f.barHeight + 0.43), R(f.half * 0.6 - 0.5)});
+    // About 15 degrees down: the road ahead with the dash at the bottom of the view.
+    AddChild(anchor, Node("FPV_Look", {0, -0.54, 2}));
+    return anchor;
+}
+
+OJson Dash(const Frame& f) {
+    OJson dash = Node("Dash", {0, R(f.barHeight + 0.09), R(f.half * 0.6 - 0.02)});
+    // Tilted back toward the rider's eyes.
+    dash["transform"]["rotation"] = V({55, 0, 0});
+    AddChild(dash, Solid("Housing", {0, 0, 0.006}, {0.3, 0.1, 0.01}, "#101010"));
+    AddChild(dash, Readout("DashSpeed", {-0.03, 0, 0}, {0.18, 0.075, 1}, "Speed"));
+    AddChild(dash, Readout("DashGear", {0.105, 0, 0}, {0.06, 0.075, 1}, "Gear"));
+    return dash;
+}
+
+OJson Fork(const Frame& f, int wheelColliderId) {
+    // At the front axle, raked back; its up is the travel direction.
+    OJson fork = Node("FrontFork", {0, -0.1, R(f.half)}, kForkFront);
+    fork["transform"]["rotation"] = V({-25, 0, 0});
+    for (double x : {-0.09, 0.09}) AddChild(fork, Solid(x < 0 ? "UpperLeft" : "UpperRight", {x, 0.62, 0}, {0.05, 0.42, 0.05}, "#B8B8B8"));
+    OJson lower = Node("ForkLower", {0, 0, 0}, kForkLower);
+    for (double x : {-0.09, 0.09}) AddChild(lower, Solid(x < 0 ? "LegLeft" : "LegRight", {x, 0.24, 0}, {0.065, 0.46, 0.065}, "#2A2A2A"));
+    AddChild(fork, std::move(lower));
+    // The legs slide the spring's whole travel (the wheel collider's 0.2 m).
+    AddComp(fork, Comp("ForkVisualFromWheel", {{"wheel", Ref(wheelColliderId, "WheelCollider")},
+                                               {"forkLower", Ref(kForkLower)},
+                                               {"travelAxis", Ref(kForkFront)},
+                                               {"maxVisualTravel", 0.2},
+                                               {"invertTravel", true},
+                                               {"travelSmooth", 12}}));
+    return fork;
+}
+
+}  // namespace contentgen::cockpit
