@@ -1,5 +1,6 @@
 // 5,000 boxes at 1280x720: frame time and draw calls, drawn in a window (software GL under Xvfb on
-// this machine) and, for the culling and batching cost alone, headless.
+// this machine) and headless: a frame nobody reads (nothing is culled), and for the culling and
+// batching cost alone, a frame whose draw-call count is read.
 //   Xvfb :99 -screen 0 1280x720x24 & DISPLAY=:99 ./build/bench/bench_render_boxes
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,16 @@ void BM_RenderBoxesHeadless(benchmark::State& state) {
     StaticReset::ResetAll();
 }
 
+void BM_RenderBoxesHeadlessCulled(benchmark::State& state) {
+    BuildScene(5000, 4);
+    for (auto _ : state) {
+        Runtime::Tick(1.0f / 60);
+        benchmark::DoNotOptimize(Renderer::stats().drawCalls);
+    }
+    Report(state);
+    StaticReset::ResetAll();
+}
+
 // Runs after the headless case, so that one never draws.
 void BM_RenderBoxesWindow(benchmark::State& state) {
     if (!Window::isOpen() && Window::DisplayAvailable()) {
@@ -82,6 +93,7 @@ void BM_RenderBoxesWindow(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RenderBoxesHeadless)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBoxesHeadlessCulled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBoxesWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

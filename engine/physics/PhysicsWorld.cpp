@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 namespace eng {
@@ -243,6 +244,7 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
 }
 void PhysicsWorld::RemoveBody(Rigidbody* b) {
     bodies.erase(std::remove(bodies.begin(), bodies.end(), b), bodies.end());
+    interpolated_.erase(std::remove(interpolated_.begin(), interpolated_.end(), b), interpolated_.end());
     for (auto* j : joints)
         if (j->Joins(b)) j->Remove();  // rebuilt against the remaining bodies at the next sync
     structureDirty_ = true;
@@ -372,6 +374,22 @@ void PhysicsWorld::OnFixedStep(float dt) {
     std::vector<Joint*> js = joints;
     for (auto* j : js) j->CheckBreak(dt);
     RaiseCallbacks();
+}
+
+void PhysicsWorld::OnInput() {
+    for (auto* b : interpolated_) b->RestoreStepPose();
+}
+
+void PhysicsWorld::OnAnimate(float) {
+    interpolated_.clear();
+    float step = Time::fixedDeltaTime();
+    float alpha = step > 0 ? static_cast<float>((Time::time() - Time::fixedTime()) / step) : 1.0f;
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    for (auto* b : bodies)
+        if (b->interpolation != RigidbodyInterpolation::None && b->body_) {
+            b->ShowInterpolated(alpha);
+            if (b->Showing()) interpolated_.push_back(b);
+        }
 }
 
 // ---------------------------------------------------------------- callbacks

@@ -31,6 +31,10 @@ public:
     PhysicsWorld();
     ~PhysicsWorld() override;
     void OnFixedStep(float dt) override;
+    /// Puts the stepped poses of interpolated bodies back before the frame's steps and scripts.
+    void OnInput() override;
+    /// Shows interpolated bodies between their last two steps, for late callbacks and rendering.
+    void OnAnimate(float dt) override;
 
     /// Brings shapes, poses and settings up to date without stepping.
     void Sync(float dt);
@@ -83,6 +87,7 @@ private:
     std::map<PairKey, PairState> triggers_;    // a = trigger, b = other
     std::map<PairKey, PairState> collisions_;  // a < b
     uint64_t stamp_ = 0;
+    std::vector<Rigidbody*> interpolated_;  // bodies showing a pose between steps
     bool structureDirty_ = true;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 };

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
-#include "engine/render/StbImage.h"
+#include "engine/content/RgbaImage.h"
 
 namespace eng {
 
@@ -63,12 +63,14 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
     p[0] = b.r; p[1] = b.g; p[2] = b.b; p[3] = b.a;
 }
 bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    if (!render::DecodeImage(bytes, w, h, rgba)) {
-        Log::ErrorF("Texture \"{}\": the data is not an image", name);
+    std::string why;
+    auto image = DecodePng(bytes, why);
+    if (!image) {
+        Log::ErrorF("Texture \"{}\": {}; texture unchanged", name, why);
         return false;
     }
+    const int w = image->width, h = image->height;
+    const std::vector<uint8_t>& rgba = image->rgba;
     width_ = w;
     height_ = h;
     // Decoded rows run top to bottom; textures keep the bottom row first.

@@ -1,9 +1,9 @@
 // The frame renderer: culls, batches by mesh and material, counts draw calls, and hands the frame
-// to the GL backend when a window is open. Headless it does everything but the drawing.
+// to the GL backend when a window is open. Headless it culls and batches only the frames whose
+// results something reads (statistics, visibility): a scripted ride draws nothing and pays nothing.
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 #include "engine/core/GameObject.h"
@@ -14,7 +14,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/StbImage.h"
+#include "engine/content/RgbaImage.h"
 
 namespace eng::render {
 
@@ -27,6 +27,17 @@ public:
     void OnRender() override;
 };
 
+/// Batch key: what must match for instances to share one draw call.
+using Key = std::tuple<const Material*, const Mesh*, int, const MaterialPropertyBlock*>;
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        size_t h = std::hash<const void*>()(std::get<0>(k));
+        h = h * 31 + std::hash<const void*>()(std::get<1>(k));
+        h = h * 31 + static_cast<size_t>(std::get<2>(k));
+        return h * 31 + std::hash<const void*>()(std::get<3>(k));
+    }
+};
+
 struct State {
     Lists lists;
     RenderSystem system;
@@ -35,6 +46,21 @@ struct State {
     float renderScale = 1;
     std::vector<std::pair<int, std::function<void()>>> overlay;
     int nextOverlay = 1;
+    // Headless: the last frame has not been culled yet; frames left that are culled eagerly since a read.
+    bool cullPending = false;
+    int eagerFrames = 0;
+    // Batch keys get small ids once; a frame finds its batch through `batchOfKey` (no per-frame map).
+    std::unordered_map<Key, int, KeyHash> keyIds;
+    uint32_t keyEpoch = 0;
+    std::vector<int> batchOfKey;  // -1, or the batch index in the pass being built
+    std::vector<int> touchedKeys;
+    // Storage reused from frame to frame.
+    std::vector<CameraPass> passes;
+    std::vector<Batch> spareBatches;
+    std::vector<Batch> transparent;
+    std::vector<const Light*> pointLights;
+    std::vector<FlareDraw> flares;
+    std::vector<std::function<void()>> overlayDraws;
 };
 State& S() {
     static auto* s = new State;
@@ -43,6 +69,12 @@ State& S() {
 bool reg = StaticReset::Register([] {
     auto& s = S();
     s.lists = Lists{};
+    s.cullPending = false;
+    s.eagerFrames = 0;
+    s.keyIds.clear();
+    ++s.keyEpoch;
+    s.batchOfKey.clear();
+    s.passes.clear();
     Runtime::RemoveSystem(&s.system);
     s.registered = false;
     s.stats = RenderStats{};
@@ -88,9 +120,10 @@ bool InMask(int mask, const GameObject* go) { return (mask & (1 << go->layer()))
 FrameLights GatherLights(const Vector3& eye) {
     FrameLights fl;
     const Light* dir = nullptr;
-    std::vector<const Light*> points;
-    for (auto* l : S().lists.lights) {
-        if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+    auto& points = S().pointLights;
+    points.clear();
+    for (auto* l : S().lists.lights.items) {
+        if (!l || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
         if (l->type == LightType::Directional) {
             if (!dir || l->intensity > dir->intensity) dir = l;
         } else {
@@ -116,10 +149,41 @@ FrameLights GatherLights(const Vector3& eye) {
     return fl;
 }
 
-// Only a colour override can ride along with an instance; anything else needs its own call.
-bool ColourOnly(const MaterialPropertyBlock& b) {
-    return b.floats.empty() && b.vectors.empty() && b.textures.empty() &&
-           std::all_of(b.colors.begin(), b.colors.end(), [](auto& kv) { return kv.first == "_Color"; });
+int KeyId(const Material* mat, const Mesh* mesh, int subMesh, const MaterialPropertyBlock* extra) {
+    auto& s = S();
+    auto [it, fresh] = s.keyIds.try_emplace(Key{mat, mesh, subMesh, extra}, static_cast<int>(s.keyIds.size()));
+    if (fresh) s.batchOfKey.push_back(-1);
+    return it->second;
+}
+
+// Batches come from the spare list so their instance arrays keep their capacity.
+Batch& NewBatch(std::vector<Batch>& into, const Mesh* mesh, int subMesh, const Material* mat,
+                const MaterialPropertyBlock* extra, float sortDistance) {
+    auto& spare = S().spareBatches;
+    if (spare.empty()) {
+        into.emplace_back();
+    } else {
+        into.push_back(std::move(spare.back()));
+        spare.pop_back();
+    }
+    Batch& b = into.back();
+    b.mesh = mesh;
+    b.subMesh = subMesh;
+    b.material = mat;
+    b.block = extra;
+    b.models.clear();
+    b.tints.clear();
+    b.sortDistance = sortDistance;
+    return b;
+}
+
+void RecyclePasses() {
+    auto& s = S();
+    for (auto& p : s.passes) {
+        for (auto& b : p.batches) s.spareBatches.push_back(std::move(b));
+        p.batches.clear();
+        p.effects.clear();
+    }
 }
 
 void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
@@ -135,12 +199,19 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
     auto planes = FrustumPlanes(pass.projection * pass.view);
     Vector3 fwd = cam.transform()->forward();
 
-    using Key = std::tuple<const Material*, const Mesh*, int, const MaterialPropertyBlock*>;
-    std::map<Key, size_t> opaque;
-    std::vector<Batch> transparent;
-    auto& stats = S().stats;
-    for (auto* r : S().lists.renderers) {
-        if (!r->isActiveAndEnabled() || !InMask(cam.cullingMask, r->gameObject())) continue;
+    auto& s = S();
+    // A table grown far past the renderers holds mostly dead keys: start it again.
+    if (s.keyIds.size() > 4 * s.lists.renderers.size() + 1024) {
+        s.keyIds.clear();
+        s.batchOfKey.clear();
+        ++s.keyEpoch;
+    }
+    auto& transparent = s.transparent;
+    transparent.clear();
+    auto& stats = s.stats;
+    const Material& fallback = DefaultMaterial();
+    for (auto* r : s.lists.renderers.items) {
+        if (!r || !r->isActiveAndEnabled() || !InMask(cam.cullingMask, r->gameObject())) continue;
         Bounds b = r->bounds();
         if (!Inside(planes, b)) continue;
         r->SetVisible(true);
@@ -157,37 +228,33 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
         const Mesh* mesh = mr ? mr->drawMesh() : nullptr;
         if (!mesh) continue;
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
-        int parts = std::max(1, std::min(mesh->subMeshCount(), static_cast<int>(std::max<size_t>(r->sharedMaterials.size(), 1))));
-        for (int i = 0; i < parts; ++i) {
-            const Material* mat = i < static_cast<int>(r->sharedMaterials.size()) && r->sharedMaterials[i]
-                                      ? r->sharedMaterials[i].get()
-                                      : &DefaultMaterial();
-            const MaterialPropertyBlock* block = r->PropertyBlockFor(i);
+        const auto& parts = r->DrawParts(*mesh, fallback, &KeyId, s.keyEpoch);
+        for (int i = 0; i < static_cast<int>(parts.size()); ++i) {
+            const Renderer::DrawPart& part = parts[static_cast<size_t>(i)];
+            const Material* mat = part.material;
             // The instance colour: the block's "_Color" where it sets one, else the material's.
-            Color tint = mat->color();
-            const MaterialPropertyBlock* extra = nullptr;
-            if (block) {
-                if (auto it = block->colors.find("_Color"); it != block->colors.end()) tint = it->second;
-                if (!ColourOnly(*block)) extra = block;
-            }
+            Color tint = part.blockTint ? part.tint : mat->color();
             stats.triangles += static_cast<long long>(mesh->GetTriangles(i).size() / 3);
             ++stats.renderersDrawn;
             if (mat->transparent()) {
-                Batch bt{mesh, i, mat, extra, {model}, {tint}, Vector3::Dot(b.center - pass.eye, fwd)};
-                transparent.push_back(std::move(bt));
+                Batch& bt = NewBatch(transparent, mesh, i, mat, part.extra, Vector3::Dot(b.center - pass.eye, fwd));
+                bt.models.push_back(model);
+                bt.tints.push_back(tint);
                 continue;
             }
-            Key k{mat, mesh, i, extra};
-            auto it = opaque.find(k);
-            if (it == opaque.end()) {
-                opaque.emplace(k, pass.batches.size());
-                pass.batches.push_back(Batch{mesh, i, mat, extra, {model}, {tint}, 0});
-            } else {
-                pass.batches[it->second].models.push_back(model);
-                pass.batches[it->second].tints.push_back(tint);
+            int& slot = s.batchOfKey[static_cast<size_t>(part.key)];
+            if (slot < 0) {
+                slot = static_cast<int>(pass.batches.size());
+                s.touchedKeys.push_back(part.key);
+                NewBatch(pass.batches, mesh, i, mat, part.extra, 0);
             }
+            Batch& bt = pass.batches[static_cast<size_t>(slot)];
+            bt.models.push_back(model);
+            bt.tints.push_back(tint);
         }
     }
+    for (int k : s.touchedKeys) s.batchOfKey[static_cast<size_t>(k)] = -1;
+    s.touchedKeys.clear();
     // Opaque batches grouped by shader so state changes stay few; transparent ones back to front.
     std::stable_sort(pass.batches.begin(), pass.batches.end(), [](const Batch& a, const Batch& b) {
         return a.material->renderQueue() < b.material->renderQueue();
@@ -196,8 +263,8 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
                      [](const Batch& a, const Batch& b) { return a.sortDistance > b.sortDistance; });
     for (auto& t : transparent) pass.batches.push_back(std::move(t));
 
-    for (auto* ps : S().lists.particles) {
-        if (!ps->isActiveAndEnabled() || ps->particleCount() == 0 || !InMask(cam.cullingMask, ps->gameObject())) continue;
+    for (auto* ps : S().lists.particles.items) {
+        if (!ps || !ps->isActiveAndEnabled() || ps->particleCount() == 0 || !InMask(cam.cullingMask, ps->gameObject())) continue;
         if (!Inside(planes, ps->bounds())) continue;
         ps->SetVisible(true);
         EffectDraw d;
@@ -209,46 +276,83 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
 }
 
 void RenderSystem::OnAnimate(float dt) {
-    auto particles = S().lists.particles;  // a system may be destroyed by a callback; copy
-    for (auto* ps : particles) ps->Simulate(dt);
+    S().lists.particles.Compact();
+    auto particles = S().lists.particles.items;  // a system may be destroyed by a callback; copy
+    for (auto* ps : particles)
+        if (ps) ps->Simulate(dt);
 }
+
+// Culls and batches the frame for every enabled camera.
+void Cull(float scale) {
+    auto& s = S();
+    s.cullPending = false;
+    RecyclePasses();
+    for (auto* r : s.lists.renderers.items)
+        if (r) r->SetVisible(false);
+    for (auto* ps : s.lists.particles.items)
+        if (ps) ps->SetVisible(false);
+    auto cams = Camera::allCameras();
+    s.passes.resize(cams.size());
+    for (size_t i = 0; i < cams.size(); ++i) BuildPass(*cams[i], s.passes[i], scale);
+    s.stats.cameras = static_cast<int>(cams.size());
+    int visible = 0;
+    for (auto* r : s.lists.renderers.items)
+        if (r && r->visibleFlag()) ++visible;
+    s.stats.visibleRenderers = visible;
+}
+
+// After a read, this many following frames are culled as they render, so later reads see each
+// frame as it was drawn rather than as it stands when read.
+constexpr int kEagerFramesAfterRead = 60;
 
 void RenderSystem::OnRender() {
     auto& s = S();
     s.stats = RenderStats{};
+    s.lists.renderers.Compact();
+    s.lists.trails.Compact();
+    s.lists.particles.Compact();
+    s.lists.cameras.Compact();
+    s.lists.lights.Compact();
+    s.lists.flares.Compact();
     double now = Time::time();
-    for (auto* r : std::vector<Renderer*>(s.lists.renderers)) {
-        r->SetVisible(false);
-        if (r->kind() == Renderer::Kind::Trail) static_cast<TrailRenderer*>(r)->Sample(now);
+    for (size_t i = 0; i < s.lists.trails.items.size(); ++i)
+        if (auto* r = s.lists.trails.items[i]) static_cast<TrailRenderer*>(r)->Sample(now);
+
+    if (!BackendReady()) {
+        s.cullPending = true;
+        if (s.eagerFrames > 0) {
+            --s.eagerFrames;
+            Cull(1.0f);
+        }
+        return;
     }
-    for (auto* ps : s.lists.particles) ps->SetVisible(false);
-
-    std::vector<CameraPass> passes;
-    auto cams = Camera::allCameras();
-    passes.resize(cams.size());
-    float scale = BackendReady() ? s.renderScale : 1.0f;
-    for (size_t i = 0; i < cams.size(); ++i) BuildPass(*cams[i], passes[i], scale);
-    s.stats.cameras = static_cast<int>(cams.size());
-    for (auto* r : s.lists.renderers) s.stats.visibleRenderers += r->isVisible() ? 1 : 0;
-
-    if (!BackendReady()) return;
-    std::vector<FlareDraw> flares;
+    float scale = s.renderScale;
+    Cull(scale);
+    auto& flares = s.flares;
+    flares.clear();
     if (Camera* main = Camera::main()) {
-        for (auto* f : s.lists.flares) {
-            if (!f->isActiveAndEnabled() || f->brightness <= 0) continue;
+        for (auto* f : s.lists.flares.items) {
+            if (!f || !f->isActiveAndEnabled() || f->brightness <= 0) continue;
             Vector3 sp = main->WorldToScreenPoint(f->transform()->position());
             if (sp.z <= 0) continue;
             flares.push_back({{sp.x, sp.y}, f->brightness, f->color});
         }
     }
-    std::vector<std::function<void()>> overlay;
+    auto& overlay = s.overlayDraws;
+    overlay.clear();
     for (auto& [id, fn] : s.overlay) overlay.push_back(fn);
-    BackendFrame(passes, scale, flares, overlay);
+    BackendFrame(s.passes, scale, flares, overlay);
 }
 
 }  // namespace
 
 Lists& L() { return S().lists; }
+
+void EnsureCulled() {
+    auto& s = S();
+    s.eagerFrames = kEagerFramesAfterRead;
+    if (s.cullPending) Cull(1.0f);
+}
 
 void Ensure() {
     auto& s = S();
@@ -261,7 +365,10 @@ void Ensure() {
 
 namespace eng {
 
-const RenderStats& Renderer::stats() { return render::S().stats; }
+const RenderStats& Renderer::stats() {
+    render::EnsureCulled();
+    return render::S().stats;
+}
 float Renderer::renderScale() { return render::S().renderScale; }
 void Renderer::SetRenderScale(float s) {
     if (!(s > 0)) {
@@ -286,7 +393,7 @@ bool Renderer::SaveScreenshot(const std::string& path) {
         Log::ErrorF("Screenshot \"{}\": no frame has been drawn in a window", path);
         return false;
     }
-    if (!render::WritePng(path, img.width, img.height, img.rgba)) {
+    if (!WritePng(path, RgbaImage{img.width, img.height, img.rgba})) {
         Log::ErrorF("Screenshot \"{}\": the file could not be written", path);
         return false;
     }

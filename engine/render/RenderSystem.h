@@ -2,6 +2,7 @@
 // Inside the renderer: the lists of live cameras, renderers and lights, the frame description the
 // GL backend draws, and the backend's entry points. Not for use outside engine/render.
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math/Matrix4x4.h"
@@ -13,24 +14,62 @@
 
 namespace eng::render {
 
+/// Live members of one kind in the order they were listed. Listing and unlisting cost O(1) (scenes
+/// list thousands): unlisting leaves a null in `items` that Compact closes, keeping the order.
+/// Loops over `items` skip nulls.
+template <typename T> struct Registry {
+    std::vector<T*> items;
+    std::unordered_map<const T*, size_t> index;
+    size_t holes = 0;
+
+    bool Add(T* x) {
+        if (!index.try_emplace(x, items.size()).second) return false;
+        items.push_back(x);
+        return true;
+    }
+    bool Remove(const T* x) {
+        auto it = index.find(x);
+        if (it == index.end()) return false;
+        items[it->second] = nullptr;
+        index.erase(it);
+        ++holes;
+        return true;
+    }
+    /// Closes the holes; never call it inside a loop over `items`.
+    void Compact() {
+        if (!holes) return;
+        size_t j = 0;
+        for (T* x : items)
+            if (x) {
+                index[x] = j;
+                items[j++] = x;
+            }
+        items.resize(j);
+        holes = 0;
+    }
+    size_t size() const { return items.size() - holes; }
+};
+
 struct Lists {
-    std::vector<Camera*> cameras;
-    std::vector<Renderer*> renderers;
-    std::vector<Light*> lights;
-    std::vector<LensFlare*> flares;
-    std::vector<ParticleSystem*> particles;
+    Registry<Camera> cameras;
+    Registry<Renderer> renderers;
+    Registry<Renderer> trails;  ///< the trail renderers among `renderers`: sampled every frame
+    Registry<Light> lights;
+    Registry<LensFlare> flares;
+    Registry<ParticleSystem> particles;
 };
 Lists& L();
 /// Registers the frame renderer with the loop if it is not registered.
 void Ensure();
+/// Headless, a frame is culled and batched only when something reads the result (statistics,
+/// visibility): this does it now if the last frame has not been.
+void EnsureCulled();
 
-template <typename T> void Add(std::vector<T*>& v, T* x) {
+template <typename T> void Add(Registry<T>& r, T* x) {
     Ensure();
-    for (auto* e : v)
-        if (e == x) return;
-    v.push_back(x);
+    r.Add(x);
 }
-template <typename T> void Remove(std::vector<T*>& v, T* x) { std::erase(v, x); }
+template <typename T> void Remove(Registry<T>& r, const T* x) { r.Remove(x); }
 
 /// One draw call: instances of one mesh part with one material.
 struct Batch {

@@ -273,4 +273,19 @@ Scene SceneManager::GetSceneAt(int index) {
     return all[index];
 }
 
+bool SceneManager::MoveGameObjectToScene(GameObject* go, Scene scene) {
+    if (!go || go->transform()->parent()) {
+        Log::Warning("MoveGameObjectToScene: only a root object can change scenes");
+        return false;
+    }
+    if (!scene.IsValid() || !scene.isLoaded()) {
+        Log::WarningF("MoveGameObjectToScene: the scene of '{}' is not loaded", go->name());
+        return false;
+    }
+    if (go->scene() == scene) return true;
+    detail::RemoveRoot(go);
+    detail::AddRoot(go, scene.handle);
+    return true;
+}
+
 }  // namespace eng

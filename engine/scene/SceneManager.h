@@ -17,6 +17,8 @@
 
 namespace eng {
 
+class GameObject;
+
 enum class LoadSceneMode { Single, Additive };
 
 struct BuildListEntry {
@@ -56,6 +58,10 @@ public:
     static Scene GetActiveScene() { return Scenes::Active(); }
     static bool SetActiveScene(Scene s);
     /// Scenes in load order, including ones still loading (listed as not loaded).
+    /// Moves a root object (with its hierarchy) into a loaded scene, also out of the
+    /// keep-across-loads scene; false (with a warning) for a child object or a scene not loaded.
+    static bool MoveGameObjectToScene(GameObject* go, Scene scene);
+
     static int sceneCount();
     static Scene GetSceneAt(int index);
     static Scene GetSceneByName(const std::string& name) { return Scenes::FindByName(name); }

@@ -140,6 +140,7 @@ struct WaitCase {
     std::vector<std::pair<const char*, sdk::Outcome>> calls;
     const char* consentStatus;  // null: the stand-in's default (not required)
     double loadAt;
+    const char* gaveUp;         // the one line of a wait that gave up, or null
 };
 class BootWaits : public BootTest, public ::testing::WithParamInterface<WaitCase> {};
 
@@ -151,14 +152,18 @@ TEST_P(BootWaits, TheLoadStartsAfterTheBarAndTheServiceWaits) {
     Boot();
     double at = UntilLoadStarts(120);
     EXPECT_NEAR(at, c.loadAt, 0.05) << Dump();
+    if (c.gaveUp) EXPECT_EQ(CountOf(c.gaveUp), 1) << Dump();
+    else EXPECT_EQ(CountOf("no answer after"), 0) << Dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BootWaits,
-    ::testing::Values(WaitCase{"ReadyAndNoConsentNeeded", {}, nullptr, 4.0},
-                      WaitCase{"RemoteConfigurationNeverReady", {{"app.checkDependencies", sdk::Outcome::Never}}, nullptr, 6.0},
-                      WaitCase{"ConsentRequiredAndUnanswered", {{"consent.form", sdk::Outcome::Never}}, "required", 64.0},
-                      WaitCase{"ConsentRequestFails", {{"consent.update", sdk::Outcome::Failure}}, nullptr, 4.0}),
+    ::testing::Values(WaitCase{"ReadyAndNoConsentNeeded", {}, nullptr, 4.0, nullptr},
+                      WaitCase{"RemoteConfigurationNeverReady", {{"app.checkDependencies", sdk::Outcome::Never}}, nullptr, 6.0,
+                               "[RemoteConfig] no answer after 2.0 s"},
+                      WaitCase{"ConsentRequiredAndUnanswered", {{"consent.form", sdk::Outcome::Never}}, "required", 64.0,
+                               "[Consent] no answer after 60.0 s"},
+                      WaitCase{"ConsentRequestFails", {{"consent.update", sdk::Outcome::Failure}}, nullptr, 4.0, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BarCase {
@@ -188,6 +193,23 @@ TEST_P(LoadingBar, LabelIsTheWholePercentageAndNeverPastAHundred) {
     EXPECT_FLOAT_EQ(bar.get()->fillAmount, 1);
     EXPECT_EQ(CountOf("Carga completada."), 1);
     EXPECT_FALSE(SceneLoader::IsLoading);
+}
+
+TEST_F(BootTest, TheBarFinishesInUnscaledTimeOnceALoadIsUnderWay) {
+    // A load that starts before the bar has run out stops game time; the bar still reaches its
+    // end and says so, instead of standing below 100 % until the scene goes.
+    LaterRun();
+    Boot();
+    eng::Handle<eng::ui::Image> bar = manager->Slider;
+    for (int i = 0; i < 60; ++i) Runtime::Tick(1.0f / 30.0f);  // 2 s of the 4 s bar
+    ASSERT_LT(bar.get()->fillAmount, 0.9f);
+    SceneLoader::IsLoading = true;  // as the loader stands while a load runs
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 75; ++i) Runtime::Tick(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(bar.get()->fillAmount, 1);
+    EXPECT_EQ(CountOf("Carga completada."), 1) << Dump();
+    SceneLoader::IsLoading = false;
+    Time::SetTimeScale(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadingBar,

@@ -1,6 +1,7 @@
 #include "tools/contentgen/Generator.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +13,6 @@
 
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
-#include "tools/contentgen/Sounds.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
@@ -21,6 +21,9 @@
 #include "tools/contentgen/Ground.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
+#include "tools/contentgen/SoundEffects.h"
+#include "tools/contentgen/Sounds.h"
+#include "tools/contentgen/Texts.h"
 
 namespace fs = std::filesystem;
 
@@ -207,7 +210,7 @@ private:
     void AddProp(ZoneItems& items, const std::string& name, const Prop& kind, double x, double z, double yaw);
 
     std::string tools_;
-    std::vector<DescFile> files_;
+    std::deque<DescFile> files_;  // a deque: nodes handed out keep pointing into earlier files
     std::map<std::string, int> layers_;
     std::set<std::string> tags_;
     FixedList fixed_;
@@ -766,6 +769,9 @@ ContentFiles World::Build() {
 
     for (const char* zone : kZoneFiles) BuildZone(zone);
     Node screensDesc = Open("map/screens.json");
+    Node textsDesc = Open("map/localization.json");
+    const texts::Localization localization = texts::AddTables(textsDesc, out_);
+    effects::AddFiles(Open("map/sound_effects.json"), out_);
     const int uiLayer = LayerIndex("UI");
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
@@ -788,6 +794,7 @@ ContentFiles World::Build() {
         int index = s["index"].Int();
         if (index == 0) {
             roots = screens::Boot(screensDesc, uiLayer);
+            roots.push_back(texts::ManagerObject(localization));
         } else if (index == 1) {
             roots = screens::Menu(screensDesc, uiLayer);
         } else if (index == 2) {
@@ -798,6 +805,7 @@ ContentFiles World::Build() {
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(std::move(o));
+            roots.push_back(screens::SoundPlayer());
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -831,6 +839,7 @@ ContentFiles World::Build() {
             if (!zones_.count(zone)) s["props"].Fail("unknown zone \"" + zone + "\"");
             roots.push_back(group(name, zones_[zone].minor));
         }
+        texts::BindLabels(localization, textsDesc, name, roots);
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);

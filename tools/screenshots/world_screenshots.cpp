@@ -2,6 +2,7 @@
 // through the developer fly-over. Needs a display (tools/screenshots.sh runs it under Xvfb).
 //   world_screenshots [out-dir]          (default build/screenshots)
 //   world_screenshots --ride [out-dir]   the riding scene from the chase camera, the bike ridden 3 s
+//   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/platform/App.h"
 #include "engine/render/Renderer.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
 #include "game/world/DevFlyCamera.h"
 
@@ -34,7 +36,8 @@ const Shot kShots[] = {
 
 int main(int argc, char** argv) {
     bool ride = argc > 1 && std::string(argv[1]) == "--ride";
-    if (ride) {
+    bool menu = argc > 1 && std::string(argv[1]) == "--menu";
+    if (ride || menu) {
         --argc;
         ++argv;
     }
@@ -59,6 +62,19 @@ int main(int argc, char** argv) {
         eng::Input::SetScriptedAxis("Horizontal", 0.3f);
         for (int i = 0; i < 90; ++i) app.Step();
         auto path = (out / "riding.png").string();
+        if (!eng::Renderer::SaveScreenshot(path)) return 1;
+        std::printf("%s\n", path.c_str());
+        return 0;
+    }
+    if (menu) {
+        // An old player's first start of this version: the balance and the refund notice.
+        eng::Prefs::OpenInMemory();
+        eng::Prefs::SetInt("firstCoins", 1);
+        eng::Prefs::SetInt("coins", 2500);
+        eng::Prefs::SetInt("unlockCar5", 1);
+        eng::SceneManager::LoadScene(1);
+        for (int i = 0; i < 10; ++i) app.Step();
+        auto path = (out / "menu.png").string();
         if (!eng::Renderer::SaveScreenshot(path)) return 1;
         std::printf("%s\n", path.c_str());
         return 0;
