@@ -1,5 +1,5 @@
 #!/bin/sh
-# The map from above, a city street and a ride behind the bike, as PNGs in build/screenshots/,
+# The map from above, a city street, a ride behind the bike and one from the rider's seat, as PNGs in build/screenshots/,
 # rendered under Xvfb.
 set -e
 cd "$(dirname "$0")/.."
@@ -8,3 +8,4 @@ cmake --build build -j6 --target world_screenshots
 mkdir -p build/screenshots
 xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" build/tools/world_screenshots build/screenshots
 xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" build/tools/world_screenshots --ride build/screenshots
+xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" build/tools/world_screenshots --fpv build/screenshots

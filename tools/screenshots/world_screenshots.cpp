@@ -2,6 +2,7 @@
 // through the developer fly-over. Needs a display (tools/screenshots.sh runs it under Xvfb).
 //   world_screenshots [out-dir]          (default build/screenshots)
 //   world_screenshots --ride [out-dir]   the riding scene from the chase camera, the bike ridden 3 s
+//   world_screenshots --fpv [out-dir]    the same ride from the first-person view, the dash lit
 //   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/core/GameObject.h"
+#include "game/bike/camera/CameraSwitch.h"
 #include "game/world/DevFlyCamera.h"
 
 namespace {
@@ -37,6 +40,8 @@ const Shot kShots[] = {
 int main(int argc, char** argv) {
     bool ride = argc > 1 && std::string(argv[1]) == "--ride";
     bool menu = argc > 1 && std::string(argv[1]) == "--menu";
+    bool fpv = argc > 1 && std::string(argv[1]) == "--fpv";
+    ride = ride || fpv;
     if (ride || menu) {
         --argc;
         ++argv;
@@ -58,10 +63,19 @@ int main(int argc, char** argv) {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
         for (int i = 0; i < 30; ++i) app.Step();
+        if (fpv) {
+            auto* rig = eng::GameObject::Find("KadrelCamera");
+            auto* sw = rig ? rig->GetComponent<CameraSwitch>() : nullptr;
+            if (!sw) {
+                std::fprintf(stderr, "world_screenshots: no CameraSwitch on \"KadrelCamera\"\n");
+                return 1;
+            }
+            sw->ToggleCamera();  // what the "ButtonCamera" press does
+        }
         eng::Input::SetScriptedAxis("Vertical", 1);
         eng::Input::SetScriptedAxis("Horizontal", 0.3f);
         for (int i = 0; i < 90; ++i) app.Step();
-        auto path = (out / "riding.png").string();
+        auto path = (out / (fpv ? "riding_fpv.png" : "riding.png")).string();
         if (!eng::Renderer::SaveScreenshot(path)) return 1;
         std::printf("%s\n", path.c_str());
         return 0;
