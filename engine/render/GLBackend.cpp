@@ -113,7 +113,7 @@ struct Backend {
     GLuint program = 0;
     std::unordered_map<std::string, GLint> uniforms;
     GLuint segmentProgram = 0;  // the dash readout; 0 when it did not build (the dash then draws plain)
-    GLint segViewProj = -1, segTexST = -1, segSpeed = -1, segBg = -1, segSeg = -1;
+    GLint segViewProj = -1, segTexST = -1, segDigits = -1, segSpeed = -1, segBg = -1, segSeg = -1;
     Matrix4x4 viewProj;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture2D*, GpuTexture> textures;
@@ -329,6 +329,8 @@ void UseSegmentProgram(const Material& m, const MaterialPropertyBlock* block) {
     glUniformMatrix4fv(b.segViewProj, 1, GL_FALSE, b.viewProj.m);
     glUniform4f(b.segTexST, 1, 1, 0, 0);
     glUniform1f(b.segSpeed, speed);
+    float digits = m.GetFloat("_Digits");
+    glUniform1i(b.segDigits, digits >= 1 ? static_cast<int>(digits) : 3);
     Color bg = color("_BgColor"), seg = color("_SegColor");
     glUniform4f(b.segBg, bg.r, bg.g, bg.b, bg.a);
     glUniform4f(b.segSeg, seg.r, seg.g, seg.b, seg.a);
@@ -450,6 +452,7 @@ void BuildSegmentProgram() {
     b.segViewProj = glGetUniformLocation(prog, "u_viewProj");
     b.segTexST = glGetUniformLocation(prog, "u_texST");
     b.segSpeed = glGetUniformLocation(prog, "u_speed");
+    b.segDigits = glGetUniformLocation(prog, "u_digits");
     b.segBg = glGetUniformLocation(prog, "u_bgColor");
     b.segSeg = glGetUniformLocation(prog, "u_segColor");
 }

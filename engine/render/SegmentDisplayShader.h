@@ -2,7 +2,7 @@
 // Internal to engine/render: the fragment program of "Custom/SegmentDisplay", a three-digit
 // seven-segment readout drawn across the mesh's UV square. "_Speed" is the number (rounded, 0..999;
 // negative shows dashes), "_BgColor" the glass and "_SegColor" the lit segments; unlit segments
-// show faintly, as on a real LCD.
+// show faintly, as on a real LCD. The material's "_Digits" (1..3, 3 when unset) sets the cells.
 namespace eng::render::detail {
 
 inline constexpr const char* kSegmentFragment = R"(#version 330 core
@@ -11,6 +11,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 uniform float u_speed;
+uniform int u_digits;
 uniform vec4 u_bgColor;
 uniform vec4 u_segColor;
 out vec4 o_color;
@@ -42,7 +43,7 @@ float segments(vec2 p, int bits) {
 }
 
 void main() {
-    const int cells = 3;
+    int cells = clamp(u_digits, 1, 3);
     vec2 uv = clamp(v_uv, 0.0, 0.9999);
     int cell = int(uv.x * float(cells));
     vec2 p = vec2(fract(uv.x * float(cells)), uv.y);
@@ -50,7 +51,7 @@ void main() {
     if (u_speed < 0.0) {
         bits = 0x40;
     } else {
-        int n = min(int(floor(u_speed + 0.5)), 999);
+        int n = min(int(floor(u_speed + 0.5)), cells == 1 ? 9 : (cells == 2 ? 99 : 999));
         int place = cells - 1 - cell;
         int scale = place == 0 ? 1 : (place == 1 ? 10 : 100);
         bits = (n < scale && place > 0) ? 0 : glyph((n / scale) % 10);

@@ -1,6 +1,6 @@
 // Component contract: DigitalSpeedDisplay ("mode", "onlyInFirstPerson"), ForkVisualFromWheel
 // ("wheel", "forkLower", "travelAxis", "maxVisualTravel", "invertTravel", "travelSmooth");
-// the dash material uses the "Custom/SegmentDisplay" shader with "_BgColor" and "_SegColor".
+// the dash material uses the "Custom/SegmentDisplay" shader with "_BgColor", "_SegColor" and "_Digits".
 #include "tools/contentgen/Cockpit.h"
 
 namespace contentgen::cockpit {
@@ -23,14 +23,15 @@ OJson Solid(const std::string& name, const V3& pos, const V3& size, const std::s
     return o;
 }
 
-OJson Readout(const std::string& name, const V3& pos, const V3& size, const char* mode) {
+OJson Readout(const std::string& name, const V3& pos, const V3& size, const char* mode, int digits) {
     OJson o = Node(name, pos);
     o["transform"]["scale"] = V(size);
     AddComp(o, Comp("MeshFilter", {{"mesh", "quad"}}));
     AddComp(o, Comp("MeshRenderer",
-                    {{"materials", OJson::array({OJson{{"name", "DashReadout"},
+                    {{"materials", OJson::array({OJson{{"name", digits == 1 ? "DashGear" : "DashSpeed"},
                                                        {"shader", "Custom/SegmentDisplay"},
-                                                       {"colors", {{"_BgColor", "#8EA0AA"}, {"_SegColor", "#292E38"}}}}})},
+                                                       {"colors", {{"_BgColor", "#8EA0AA"}, {"_SegColor", "#292E38"}}},
+                                                       {"floats", {{"_Digits", digits}}}}})},
                      {"shadowCastingMode", "Off"}}));
     AddComp(o, Comp("DigitalSpeedDisplay", {{"mode", mode}, {"onlyInFirstPerson", true}}));
     return o;
@@ -47,12 +48,12 @@ OJson Anchor(const Frame& f) {
 }
 
 OJson Dash(const Frame& f) {
-    OJson dash = Node("Dash", {0, R(f.barHeight + 0.09), R(f.half * 0.6 - 0.02)});
+    OJson dash = Node("Dash", {0, R(f.barHeight + 0.13), R(f.half * 0.6 - 0.03)});
     // Tilted back toward the rider's eyes.
     dash["transform"]["rotation"] = V({55, 0, 0});
-    AddChild(dash, Solid("Housing", {0, 0, 0.006}, {0.3, 0.1, 0.01}, "#101010"));
-    AddChild(dash, Readout("DashSpeed", {-0.03, 0, 0}, {0.18, 0.075, 1}, "Speed"));
-    AddChild(dash, Readout("DashGear", {0.105, 0, 0}, {0.06, 0.075, 1}, "Gear"));
+    AddChild(dash, Solid("Housing", {0, 0, 0.006}, {0.33, 0.11, 0.01}, "#101010"));
+    AddChild(dash, Readout("DashSpeed", {-0.035, 0, 0}, {0.2, 0.085, 1}, "Speed", 3));
+    AddChild(dash, Readout("DashGear", {0.115, 0, 0}, {0.07, 0.085, 1}, "Gear", 1));
     return dash;
 }
 

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
             sw->ToggleCamera();  // what the "ButtonCamera" press does
         }
         eng::Input::SetScriptedAxis("Vertical", 1);
-        eng::Input::SetScriptedAxis("Horizontal", 0.3f);
+        eng::Input::SetScriptedAxis("Horizontal", fpv ? 0.0f : 0.3f);  // straight on: the road ahead over the dash
         for (int i = 0; i < 90; ++i) app.Step();
         auto path = (out / (fpv ? "riding_fpv.png" : "riding.png")).string();
         if (!eng::Renderer::SaveScreenshot(path)) return 1;
