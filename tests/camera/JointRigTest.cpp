@@ -45,7 +45,10 @@ TEST_P(JointRigLimit, HoldsALightBodyAtTheAnchor) {
     EXPECT_TRUE(Vector3::Approximately(joint->connectedAnchor, {0, 1.2f, 0}, 1e-4f));
     Drive({0, 0, 5});
     Frames(50);
-    EXPECT_LT(Vector3::Distance(go->transform()->position(), anchor->position()), 0.1f);
+    // The body's own pose: its transform is interpolated between steps.
+    auto* bikeBody = bike->GetComponent<Rigidbody>();
+    Vector3 anchorAt = bikeBody->position() + bikeBody->rotation() * Vector3{0, 1.2f, 0};
+    EXPECT_LT(Vector3::Distance(body->position(), anchorAt), GetParam().expected + 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, JointRigLimit, ::testing::Values(LimitCase{true, 0.05f}, LimitCase{false, 0.001f}),
