@@ -62,7 +62,8 @@ OJson Fork(const Frame& f, int wheelColliderId) {
     OJson fork = Node("FrontFork", {0, -0.1, R(f.half)}, kForkFront);
     fork["transform"]["rotation"] = V({-25, 0, 0});
     for (double x : {-0.09, 0.09}) AddChild(fork, Solid(x < 0 ? "UpperLeft" : "UpperRight", {x, 0.62, 0}, {0.05, 0.42, 0.05}, "#B8B8B8"));
-    OJson lower = Node("ForkLower", {0, 0, 0}, kForkLower);
+    // Below the axle by the spring's usual sag, so that the legs meet the axle when the bike stands.
+    OJson lower = Node("ForkLower", {0, -0.15, 0}, kForkLower);
     for (double x : {-0.09, 0.09}) AddChild(lower, Solid(x < 0 ? "LegLeft" : "LegRight", {x, 0.24, 0}, {0.065, 0.46, 0.065}, "#2A2A2A"));
     AddChild(fork, std::move(lower));
     // The legs slide the spring's whole travel (the wheel collider's 0.2 m).
