@@ -1,5 +1,6 @@
 // Animator controllers: checked, then driven by an animator through its parameters and states.
 #include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

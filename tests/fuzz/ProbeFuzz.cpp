@@ -1,6 +1,7 @@
 // The probe's protocol: each input line is one command, answered as the probe answers it, on the
 // small test content. Commands asking for more than a thousand frames are left out: the probe's
 // own bound (ten million) is right for a player and too slow for a fuzzer.
+#include <algorithm>
 #include <sstream>
 #include <nlohmann/json.hpp>
 

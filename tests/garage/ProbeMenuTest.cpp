@@ -170,7 +170,8 @@ TEST(ProbeDevice, ControlsAnswerWithTheStateTheyLeaveAndRefuseBadValues) {
     p({{"cmd", "load"}, {"scene", "Menu"}});
     EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "press"}, {"x", 640}, {"y", 80}})["hovered"], "Background");
     EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "drag"}, {"x", 640}, {"y", 320}})["hovered"], "DriveButton");
-    EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "release"}, {"x", 640}, {"y", 320}, {"id", 0}})["hovered"], "DriveButton");
+    EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "release"}, {"x", 640}, {"y", 320}, {"id", 0}})["hovered"], "")
+        << "a lifted finger hovers nothing";
     p({{"cmd", "frames"}, {"n", 2}});
     EXPECT_FALSE(p({{"cmd", "find"}, {"object", "MenuCanvas/LoadingScreen"}})["active"].get<bool>())
         << "a press that began elsewhere is no click";
