@@ -39,7 +39,9 @@ void CameraSwitch::ApplyState(bool enableKadrel) {
     // LateUpdate hands over once it has.
     const bool fallback = !enableKadrel && f && !f->Ready();
     if (auto* k = kadrelCamera.get()) k->SetEnabled(enableKadrel || fallback);
-    if (!fallback) {
+    // Seated on a mount, the rig goes back onto it. A free rig keeps its world pose: zeroing it would
+    // put the view at the world's origin and swing the chase camera in from there.
+    if (!fallback && transform()->parent()) {
         transform()->SetLocalPosition(Vector3::zero);
         transform()->SetLocalRotation(Quaternion::identity);
     }
