@@ -153,7 +153,11 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
     if (hitGround) {
         Vector3 rel = rb->GetPointVelocity(top);
         if (Rigidbody* other = ray.rigidbody) rel -= other->GetPointVelocity(ray.point);
-        lengthRate = Vector3::Dot(rel, suspensionAlongGroundNormal ? normal : up);
+        // Only motion across the ground changes the length: along the wheel's up, a riding hub's
+        // forward speed times a slight pitch would read as suspension travel and the damper would
+        // let the body down at speed. A length measured along up changes by 1 / cos per metre.
+        lengthRate = Vector3::Dot(rel, normal);
+        if (!suspensionAlongGroundNormal) lengthRate /= std::max(Vector3::Dot(up, normal), kMinGroundCos);
     }
     prevLength_ = length;
     length_ = length;

@@ -22,11 +22,9 @@ bool Trace() { return std::getenv("RIDE_TRACE") != nullptr; }
 
 class FullThrottle : public ::testing::TestWithParam<StraightCase> {};
 
-// Waits for the wheel collider's suspension speed: measured along the body's up axis (the
-// default, legacy trick physics), the hub's forward speed times the sine of a fraction of a
-// degree of pitch reads as suspension motion; from about 45 m/s the damper lets the body down
-// onto its box collider (compression 1) and the bike slides on it. Along the ground normal it holds.
-TEST_P(FullThrottle, DISABLED_AMinuteOnAStraightRoadKeepsAcceleratingOnItsWheels) {
+// At full speed a fraction of a degree of pitch must not read as suspension travel: the damper
+// would let the body down onto its box collider and the bike would slide on it.
+TEST_P(FullThrottle, AMinuteOnAStraightRoadKeepsAcceleratingOnItsWheels) {
     const auto& c = GetParam();
     Ride ride(c.world, 0);
     ASSERT_TRUE(ride.running());
