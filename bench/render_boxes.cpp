@@ -107,17 +107,20 @@ void BM_RenderBoxesWindowShadowsFog(benchmark::State& state) {
         return;
     }
     BuildScene(5000, 4, true);
+    // 1: the shadow map alone; 2: sky light, sky and fog alone (where the cost lies).
+    if (state.range(0) == 1) RenderSettings::fog = RenderSettings::skyGradient = false;
+    if (state.range(0) == 2) GameObject::Find("Sun")->GetComponent<Light>()->shadows = LightShadows::None;
     for (auto _ : state) Runtime::Tick(1.0f / 60);
     Report(state);
     state.counters["shadow_distance"] = QualitySettings::shadowDistance();
-    if (!RenderSettings::fog) state.SkipWithError("fog is off");
+    if (state.range(0) == 0 && !RenderSettings::fog) state.SkipWithError("fog is off");
     StaticReset::ResetAll();
 }
 
 BENCHMARK(BM_RenderBoxesHeadless)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBoxesHeadlessCulled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBoxesWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RenderBoxesWindowShadowsFog)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBoxesWindowShadowsFog)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderBoxesWindow)->Name("BM_RenderBoxesWindow/again")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -231,7 +231,15 @@ void BuildShadows(const Camera& cam, CameraPass& pass) {
     sh.enabled = true;
 
     auto planes = FrustumPlanes(sh.viewProj);
-    std::map<std::pair<const Mesh*, int>, size_t> index;
+    // Few distinct meshes cast (the unit primitives mostly): the last one hit is checked first.
+    size_t last = 0;
+    auto casterOf = [&](const Mesh* mesh, int part) -> Batch& {
+        if (last < sh.casters.size() && sh.casters[last].mesh == mesh && sh.casters[last].subMesh == part) return sh.casters[last];
+        for (last = 0; last < sh.casters.size(); ++last)
+            if (sh.casters[last].mesh == mesh && sh.casters[last].subMesh == part) return sh.casters[last];
+        sh.casters.push_back(Batch{mesh, part, &DefaultMaterial(), nullptr, {}, {}, 0});
+        return sh.casters.back();
+    };
     for (auto* r : S().lists.renderers.items) {
         if (!r || r->shadowCastingMode == ShadowCastingMode::Off || !r->isActiveAndEnabled() ||
             r->kind() != Renderer::Kind::Mesh || !InMask(cam.cullingMask, r->gameObject()))
@@ -244,9 +252,7 @@ void BuildShadows(const Camera& cam, CameraPass& pass) {
         for (int i = 0; i < parts; ++i) {
             const Material* mat = i < static_cast<int>(r->sharedMaterials.size()) ? r->sharedMaterials[i].get() : nullptr;
             if (mat && mat->transparent()) continue;
-            auto [it, fresh] = index.try_emplace({mesh, i}, sh.casters.size());
-            if (fresh) sh.casters.push_back(Batch{mesh, i, mat ? mat : &DefaultMaterial(), nullptr, {}, {}, 0});
-            sh.casters[it->second].models.push_back(model);
+            casterOf(mesh, i).models.push_back(model);
         }
     }
 }

@@ -85,11 +85,7 @@ void BikeCamera::Update() {
     RPMvalue = (b->motorRPM + 1000) / 5000;
     if (auto* s = slider.get()) {
         s->SetValueWithoutNotify(RPMvalue);
-        if (auto* fill = FillRPM.get()) {
-            fill->color = s->value() <= 0.8f ? Color(1, 1, 1, 1) : Color(1, 0, 0, 1);
-            // Our slider draws no fill of its own: the fill image shows how far the bar is up.
-            fill->fillAmount = s->normalizedValue();
-        }
+        if (auto* fill = FillRPM.get()) fill->color = s->value() <= 0.8f ? Color(1, 1, 1, 1) : Color(1, 0, 0, 1);
     }
 }
 

@@ -1,18 +1,12 @@
 #include "game/bike/KeyHints.h"
 
-#include <algorithm>
-
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "game/bike/BikeControl.h"
 
 ENG_COMPONENT(KeyHints, eng::Behaviour);
 
-void KeyHints::Describe(eng::TypeBuilder<KeyHints>& t) {
-    t.Field("labels", &KeyHints::labels)
-        .Field("touchCaptions", &KeyHints::touchCaptions)
-        .Field("keyCaptions", &KeyHints::keyCaptions);
-}
+void KeyHints::Describe(eng::TypeBuilder<KeyHints>& t) { t.Field("labels", &KeyHints::labels); }
 
 void KeyHints::Update() {
     if (!bike_.get())
@@ -22,8 +16,6 @@ void KeyHints::Update() {
     int want = control->controlMode == ControlMode::touch ? 0 : 1;
     if (want == shown_) return;
     shown_ = want;
-    const auto& captions = want ? keyCaptions : touchCaptions;
-    size_t n = std::min(labels.size(), captions.size());
-    for (size_t i = 0; i < n; ++i)
-        if (auto* text = labels[i].get()) text->text = captions[i];
+    for (auto& h : labels)
+        if (auto* text = h.get()) text->gameObject()->SetActive(want == 1);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The HUD's touch buttons name their keys while the bike is ridden from the keyboard: in the
-// keyboard mode throttle, brake, steering, hand brake and wheelie come from the keys alone, so a
-// button that says "GAS" would promise what a click does not do.
-#include <string>
+// keyboard mode throttle, brake, steering, hand brake and wheelie come from the keys alone, so each
+// button shows the key that does its job under its own (translated) caption.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -15,15 +14,13 @@ class BikeControl;
 
 class KeyHints : public eng::Behaviour {
 public:
-    std::vector<eng::Handle<eng::ui::Text>> labels;  ///< the buttons' captions
-    std::vector<std::string> touchCaptions;           ///< shown in the touch mode, one per label
-    std::vector<std::string> keyCaptions;             ///< shown in the keyboard mode, one per label
+    std::vector<eng::Handle<eng::ui::Text>> labels;  ///< the key labels, shown only in the keyboard mode
 
     static void Describe(eng::TypeBuilder<KeyHints>& t);
-    /// Checks the player bike's control mode each frame (it can change from the settings) and
-    /// writes the captions when it does.
+    /// Checks the player bike's control mode each frame (it can change from the settings) and shows
+    /// or hides the key labels when it does.
     void Update() override;
-    /// True while the keyboard captions are shown.
+    /// True while the key labels are shown.
     bool showingKeys() const { return shown_ == 1; }
 
 private:

@@ -73,7 +73,6 @@ TEST_F(DashTest, RpmBarTurnsRedAboveFourFifths) {
         Frame();
         EXPECT_NEAR(cam->slider->value(), c.value, 1e-4f) << c.rpm;
         EXPECT_EQ(cam->FillRPM->color == eng::Color(1, 0, 0, 1), c.red) << c.rpm;
-        EXPECT_NEAR(cam->FillRPM->fillAmount, c.value, 1e-4f) << "the bar shows its value: " << c.rpm;
     }
 }
 

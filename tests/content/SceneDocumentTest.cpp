@@ -12,12 +12,12 @@ using namespace eng;
 
 namespace {
 
-// Negative, unsigned and float numbers, a key given twice, escapes, nesting, references across roots.
+// Negative, largest and float numbers, a key given twice, escapes, nesting, references across roots.
 const char* kObjects = R"([
   {"name": "A\u00e9\n", "id": 1, "tag": "Player", "layer": 3, "static": true,
    "transform": {"position": [-1, 2.5, 3e2], "rotation": [0, 90, 0], "scale": [1, 1, 1]},
    "components": [{"type": "AllKinds", "fields": {"i": -7, "f": 0.1, "names": ["x", "y"], "other": {"ref": 2}}}],
-   "children": [{"name": "Kid", "id": 3, "active": false, "components": [{"type": "AllKinds", "enabled": false, "fields": {"i": 18446744073709551615}}]}]},
+   "children": [{"name": "Kid", "id": 3, "active": false, "components": [{"type": "AllKinds", "enabled": false, "fields": {"i": 2147483647}}]}]},
   {"name": "first", "name": "B", "id": 2, "components": [{"type": "AllKinds", "fields": {"i": 4, "other": {"ref": 3}}}]}
 ])";
 

@@ -126,6 +126,7 @@ TEST(ProbeMenu, APortugueseLocaleOnAnEnglishPhoneSavesFiveShowsEnglishThenPortug
     p({{"cmd", "pointer"}, {"action", "release"}, {"x", 640}, {"y", 320}});
     p({{"cmd", "seconds"}, {"t", 6}});
     EXPECT_EQ(p({{"cmd", "scenes"}})["active"], "Riding");
+    EXPECT_EQ(p.Text("THE MANAGER/ButtonChangeCamera/Label"), "CÂM");
     EXPECT_EQ(p.Text("THE MANAGER/ButtonAccel/Label"), "ACELERA");
     EXPECT_EQ(p.LogCount("There is localization error"), 0);
     p({{"cmd", "quit"}});

@@ -121,8 +121,13 @@ OJson HoldButton(const std::string& name, int id, const std::array<double, 2>& a
     return o;
 }
 
-/// A button's caption; its id lets the key hints switch it.
-OJson Caption(int id, const std::string& text) { return Label("Label", id, {0.5, 0.5}, {0, 0}, {110, 110}, text, 21, "MiddleCenter"); }
+/// A button's caption (translated), and under it the key that does the same (shown in the keyboard mode).
+OJson Caption(const std::string& text) { return Label("Label", 0, {0.5, 0.5}, {0, 6}, {110, 60}, text, 21, "MiddleCenter"); }
+OJson KeyLabel(int id, const std::string& keys) {
+    OJson o = Label("Keys", id, {0.5, 0.5}, {0, -32}, {110, 30}, keys, 17, "MiddleCenter");
+    o["components"][1]["fields"]["color"] = "#F2A23A";
+    return o;
+}
 
 OJson Manager() {
     constexpr int kManager = kSceneIds, kSpeed = kSceneIds + 1, kGear = kSceneIds + 2, kUnit = kSceneIds + 3,
@@ -161,9 +166,7 @@ OJson Manager() {
     AddComp(bar, Comp("Slider", {{"minValue", 0}, {"maxValue", 1}, {"interactable", false}, {"fillRect", Ref(kFill, "RectTransform")}}));
     OJson fill{{"name", "Fill"}, {"id", kFill}};
     AddComp(fill, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
-    // The fill is drawn to the bar's value (the dash sets its fill amount), from the left.
-    AddComp(fill, Comp("Image", {{"color", "#FFFFFF"}, {"type", "Filled"}, {"fillMethod", "Horizontal"}, {"fillAmount", 0.2},
-                                 {"raycastTarget", false}}));
+    AddComp(fill, Comp("Image", {{"color", "#FFFFFF"}, {"raycastTarget", false}}));
     AddChild(bar, std::move(fill));
     AddChild(m, std::move(bar));
 
@@ -185,20 +188,19 @@ OJson Manager() {
         {"ButtonStoppie", br, {-210, 360}, "STOPPIE", "Z", "BikeStoppie", true, false},
         {"ButtonBurnout", br, {-340, 360}, "BURNOUT", "V", "BikeBurnout", true, false},
     };
-    OJson labels = OJson::array(), touch = OJson::array(), keys = OJson::array();
+    OJson labels = OJson::array();
     for (size_t i = 0; i < std::size(buttons); ++i) {
         const B& b = buttons[i];
         int id = std::string(b.name) == "ButtonStoppie" ? kStoppie : kButtons + 2 * int(i);
         OJson button = HoldButton(b.name, id, b.anchor, b.pos, kManager, b.method, b.press, b.release);
-        int caption = kCaptions + int(i);
-        AddChild(button, Caption(caption, b.caption));
+        int keys = kCaptions + int(i);
+        AddChild(button, Caption(b.caption));
+        AddChild(button, KeyLabel(keys, b.keys));
         AddChild(m, std::move(button));
-        labels.push_back(Ref(caption, "Text"));
-        touch.push_back(b.caption);
-        keys.push_back(b.keys);
+        labels.push_back(Ref(keys, "Text"));
     }
     // In the keyboard mode the buttons name their keys.
-    AddComp(m, Comp("KeyHints", {{"labels", labels}, {"touchCaptions", touch}, {"keyCaptions", keys}}));
+    AddComp(m, Comp("KeyHints", {{"labels", labels}}));
     return m;
 }
 

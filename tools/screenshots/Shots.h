@@ -18,7 +18,7 @@ struct View {
 // north up. The street shot stands on the avenue x = 170 looking north up the grid.
 inline const View kMapAbove{"map_above.png", {-30, 3450, -50}, 0, 89.9f};
 inline const View kCityNoon{"city_noon.png", {176, 5.6f, -330}, 0, 3};
-inline const View kPort{"port.png", {1560, 8, 455}, 100, 3};
+inline const View kPort{"port.png", {1540, 6, 420}, 95, 2};
 inline const View kIndustry{"industry.png", {-1100, 10, -1750}, -35, 4};
 inline const View kOffRoad{"offroad.png", {-600, 40, 350}, -45, 8};
 inline const View kViews[] = {kMapAbove, kCityNoon, kPort, kIndustry, kOffRoad};
