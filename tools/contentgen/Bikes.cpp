@@ -419,7 +419,8 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     OJson steer = Node("Handlebar", {0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)}, kSteer);
     AddChild(steer, Look("Bar", "box", {0, 0, 0}, {b.kind == "chopper" ? 0.85 : 0.66, 0.04, 0.04}, "#202020"));
     AddChild(body, std::move(steer));
-    const cockpit::Frame cockpitFrame{half, b.kind == "chopper" ? 0.62 : 0.52};
+    const V3 shoulder = RiderShoulder(b.kind, half);
+    const cockpit::Frame cockpitFrame{half, b.kind == "chopper" ? 0.62 : 0.52, {0, R(shoulder[1] + 0.2), R(shoulder[2] + 0.22)}};
     AddChild(body, cockpit::Anchor(cockpitFrame));
     AddChild(body, cockpit::Dash(cockpitFrame));
     AddChild(root, std::move(body));

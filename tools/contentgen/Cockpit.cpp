@@ -40,17 +40,16 @@ OJson Readout(const std::string& name, const V3& pos, const V3& size, const char
 }  // namespace
 
 OJson Anchor(const Frame& f) {
-    // Seated eye height, half a metre behind the bars.
-    OJson anchor = Node("FPV_Anchor", {0, R(f.barHeight + 0.43), R(f.half * 0.6 - 0.5)});
-    // About 15 degrees down: the road ahead with the dash at the bottom of the view.
-    AddChild(anchor, Node("FPV_Look", {0, -0.54, 2}));
+    OJson anchor = Node("FPV_Anchor", f.eye);
+    // About 19 degrees down: the road ahead with the dash low in the view.
+    AddChild(anchor, Node("FPV_Look", {0, -0.7, 2}));
     return anchor;
 }
 
 OJson Dash(const Frame& f) {
-    OJson dash = Node("Dash", {0, R(f.barHeight + 0.13), R(f.half * 0.6 - 0.03)});
-    // Tilted back toward the rider's eyes.
-    dash["transform"]["rotation"] = V({55, 0, 0});
+    // Over the bars, 40 degrees below the eyes, facing them.
+    OJson dash = Node("Dash", {0, R(f.eye[1] - 0.3), R(f.eye[2] + 0.35)});
+    dash["transform"]["rotation"] = V({40, 0, 0});
     AddChild(dash, Solid("Housing", {0, 0, 0.006}, {0.33, 0.11, 0.01}, "#101010"));
     AddChild(dash, Readout("DashSpeed", {-0.035, 0, 0}, {0.2, 0.085, 1}, "Speed", 3));
     AddChild(dash, Readout("DashGear", {0.115, 0, 0}, {0.07, 0.085, 1}, "Gear", 1));

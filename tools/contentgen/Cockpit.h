@@ -11,6 +11,7 @@ namespace contentgen::cockpit {
 struct Frame {
     double half = 0.7;       ///< half the wheelbase
     double barHeight = 0.52; ///< handlebar height above the body's origin
+    V3 eye{0, 1.1, 0.4};     ///< the rider's eyes, just in front of the visor
 };
 
 /// "FPV_Anchor" at the rider's eyes, looking a little down the road over the dash.

@@ -286,11 +286,15 @@ void FirstPersonBikeCamera::LateUpdate() {
     UpdateFov(dt);
 
     // 6. position
+    // Smoothed in the anchor's axes: smoothing the world position would trail the bike by its speed
+    // times the smooth time (0.7 m at 45 km/h, inside the rider's helmet).
     Vector3 pos = a->TransformPoint(_inertiaLocal) + a->up() * _wheelieYOffsetCurrent + a->forward() * (_kick * gearKickForward);
+    Vector3 local = a->InverseTransformPoint(pos);
     if (positionSmooth > 0 && !snap)
-        transform()->SetPosition(Vector3::SmoothDamp(transform()->position(), pos, _posVel, 1 / Mathf::Max(positionSmooth, 0.001f), dt));
+        posLocal_ = Vector3::SmoothDamp(posLocal_, local, _posVel, 1 / Mathf::Max(positionSmooth, 0.001f), dt);
     else
-        transform()->SetPosition(pos);
+        posLocal_ = local;
+    transform()->SetPosition(a->TransformPoint(posLocal_));
 
     // 7-8. view direction, pitch limit and rotation
     Vector3 d = lookTarget ? lookTarget->position() - a->up() * _wheelieLookDownCurrent - a->position() : a->forward();

@@ -107,5 +107,6 @@ private:
     void GearKick(float dt);
     void UpdateFov(float dt);
     eng::Quaternion TargetRotation(float dt, bool snap);
-    bool snapNext_ = true;  // the next late update places the view instead of swinging it in
+    bool snapNext_ = true;
+    eng::Vector3 posLocal_;  // the smoothed camera position in the anchor's axes  // the next late update places the view instead of swinging it in
 };
