@@ -64,6 +64,11 @@ TEST_F(FirstPersonTest, EnteringPlacesTheCameraAtTheAnchorAtOnce) {
     EXPECT_LT(Vector3::Distance(fpv->transform()->position(), anchor->position()), 0.02f);
     EXPECT_LT(Vector3::Angle(fpv->transform()->forward(), anchor->forward()), 0.5f);
     EXPECT_EQ(fpv->_posVel, Vector3::zero);
+
+    // At a steady 20 m/s the view rides with the anchor: smoothing the world position would leave
+    // it 20 / 18 = 1.1 m behind, inside the rider.
+    Frames(60);
+    EXPECT_LT(Vector3::Distance(fpv->transform()->position(), anchor->position()), 0.02f);
 }
 
 TEST_F(FirstPersonTest, BikeWithoutAnchorKeepsTheChaseViewAndRetriesQuietly) {
