@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SegmentDisplayShader.h"
 
 namespace eng {
 
@@ -210,6 +211,9 @@ struct Backend {
     GLint depthViewProj = -1, skyInvViewProj = -1, skyEye = -1, skyHorizon = -1, skyZenith = -1;
     ShadowTarget shadow;
     std::unordered_map<std::string, GLint> uniforms;
+    GLuint segmentProgram = 0;  // the dash readout; 0 when it did not build (the dash then draws plain)
+    GLint segViewProj = -1, segTexST = -1, segDigits = -1, segSpeed = -1, segBg = -1, segSeg = -1;
+    Matrix4x4 viewProj;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture2D*, GpuTexture> textures;
     GLuint instanceVbo = 0;
@@ -384,6 +388,7 @@ void SetMaterial(const Material& m, const MaterialPropertyBlock* block) {
 
 void SetFrameUniforms(const render::CameraPass& p) {
     Matrix4x4 vp = p.projection * p.view;
+    B().viewProj = vp;
     glUniformMatrix4fv(U("u_viewProj"), 1, GL_FALSE, vp.m);
     glUniform3f(U("u_eye"), p.eye.x, p.eye.y, p.eye.z);
     Color sky = RenderSettings::AmbientFor(Vector3::up), eq = RenderSettings::AmbientFor(Vector3::right),
@@ -429,12 +434,39 @@ void SetFrameUniforms(const render::CameraPass& p) {
     glUniform3f(U("u_fogParams"), RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity);
 }
 
+bool IsSegmentDisplay(const Material& m) { return B().segmentProgram && m.shader()->name == "Custom/SegmentDisplay"; }
+
+// The readout's own program: its colours and number come from the block, else the material.
+void UseSegmentProgram(const Material& m, const MaterialPropertyBlock* block) {
+    auto& b = B();
+    auto color = [&](const char* name) {
+        if (block)
+            if (auto it = block->colors.find(name); it != block->colors.end()) return it->second;
+        return m.GetColor(name);
+    };
+    float speed = m.GetFloat("_Speed");
+    if (block)
+        if (auto it = block->floats.find("_Speed"); it != block->floats.end()) speed = it->second;
+    SetBlend(m);
+    glUseProgram(b.segmentProgram);
+    glUniformMatrix4fv(b.segViewProj, 1, GL_FALSE, b.viewProj.m);
+    glUniform4f(b.segTexST, 1, 1, 0, 0);
+    glUniform1f(b.segSpeed, speed);
+    float digits = m.GetFloat("_Digits");
+    glUniform1i(b.segDigits, digits >= 1 ? static_cast<int>(digits) : 3);
+    Color bg = color("_BgColor"), seg = color("_SegColor");
+    glUniform4f(b.segBg, bg.r, bg.g, bg.b, bg.a);
+    glUniform4f(b.segSeg, seg.r, seg.g, seg.b, seg.a);
+}
+
 void DrawBatch(const render::Batch& bt) {
     GpuMesh* g = Upload(*bt.mesh);
     if (bt.subMesh >= static_cast<int>(g->parts.size())) return;
     auto [first, count] = g->parts[bt.subMesh];
     if (count == 0) return;
-    SetMaterial(*bt.material, bt.block);
+    const bool segment = IsSegmentDisplay(*bt.material);
+    if (segment) UseSegmentProgram(*bt.material, bt.block);
+    else SetMaterial(*bt.material, bt.block);
     auto& b = B();
     size_t n = bt.models.size();
     b.scratch.resize(n * 20);
@@ -455,6 +487,7 @@ void DrawBatch(const render::Batch& bt) {
     glEnable(GL_CULL_FACE);
     glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(uint32_t)),
                             static_cast<GLsizei>(n));
+    if (segment) glUseProgram(b.program);
 }
 
 void DrawEffect(const render::EffectDraw& e) {
@@ -619,6 +652,32 @@ void DrawPass(const render::CameraPass& p) {
     glDisable(GL_BLEND);
 }
 
+void BuildSegmentProgram() {
+    auto& b = B();
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, render::detail::kSegmentFragment);
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        Log::Error("Renderer: the segment-display program did not link; dashes draw with the standard shader");
+        glDeleteProgram(prog);
+        b.segmentProgram = 0;
+        return;
+    }
+    b.segmentProgram = prog;
+    b.segViewProj = glGetUniformLocation(prog, "u_viewProj");
+    b.segTexST = glGetUniformLocation(prog, "u_texST");
+    b.segSpeed = glGetUniformLocation(prog, "u_speed");
+    b.segDigits = glGetUniformLocation(prog, "u_digits");
+    b.segBg = glGetUniformLocation(prog, "u_bgColor");
+    b.segSeg = glGetUniformLocation(prog, "u_segColor");
+}
+
 }  // namespace
 
 void FreeMeshGpu(const Mesh* m) {
@@ -698,6 +757,7 @@ bool BackendInit(void* sdlWindow, void* glContext) {
         return false;
     }
     b.uniforms.clear();
+    BuildSegmentProgram();
     glGenBuffers(1, &b.instanceVbo);
     glGenVertexArrays(1, &b.effectVao);
     glGenBuffers(1, &b.effectVbo);
@@ -742,6 +802,8 @@ void BackendShutdown() {
     glDeleteBuffers(1, &b.effectIbo);
     glDeleteProgram(b.program);
     b.program = 0;
+    if (b.segmentProgram) glDeleteProgram(b.segmentProgram);
+    b.segmentProgram = 0;
     if (b.depthProgram) glDeleteProgram(b.depthProgram);
     if (b.skyProgram) glDeleteProgram(b.skyProgram);
     b.depthProgram = b.skyProgram = 0;

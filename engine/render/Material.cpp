@@ -30,6 +30,7 @@ const std::vector<Shader>& Shaders() {
         {"Unlit/Color", false, BlendMode::Opaque, 2000},
         {"Unlit/Texture", false, BlendMode::Opaque, 2000},
         {"Unlit/Transparent", false, BlendMode::Alpha, 3000},
+        {"Custom/SegmentDisplay", false, BlendMode::Opaque, 2000},  // the bikes' dash readout
         {"Sprites/Default", false, BlendMode::Alpha, 3000},
         {"Particles/Standard Unlit", false, BlendMode::Alpha, 3000},
         {"Particles/Alpha Blended", false, BlendMode::Alpha, 3000},

@@ -36,6 +36,13 @@ OJson Look(const std::string& name, const std::string& mesh, const V3& pos, cons
     return o;
 }
 
+V3 RiderShoulder(const std::string& kind, double half) {
+    bool scooter = kind == "scooter", chopper = kind == "chopper", cross = kind == "cross";
+    double seatY = scooter ? 0.31 : chopper ? 0.24 : 0.35, hipZ = scooter ? -half * 0.35 : chopper ? -half * 0.3 : -half * 0.35;
+    double lean = scooter || chopper ? 0.12 : cross ? 0.2 : 0.32;  // forward reach of the shoulders
+    return {0, seatY + 0.1 + (chopper || scooter ? 0.5 : 0.44), hipZ + lean + (scooter ? 0.05 : 0.12)};
+}
+
 void AddBodyLooks(OJson& body, const std::string& kind, const std::string& color, const std::string& accent, double half) {
     using build::AddChild;
     const std::string metal = "#B8BCC2", dark = "#1A1A1C", engine = "#3C3D40";
@@ -91,9 +98,8 @@ void AddBodyLooks(OJson& body, const std::string& kind, const std::string& color
     // The rider: boots on the pegs, knees by the tank, leaning to the bars by kind.
     const std::string suit = "#24272C", gloves = "#111111";
     double seatY = scooter ? 0.31 : chopper ? 0.24 : 0.35, hipZ = scooter ? -half * 0.35 : chopper ? -half * 0.3 : -half * 0.35;
-    double lean = scooter || chopper ? 0.12 : cross ? 0.2 : 0.32;  // forward reach of the shoulders
     V3 hip{0, seatY + 0.1, hipZ};
-    V3 shoulder{0, hip[1] + (chopper || scooter ? 0.5 : 0.44), hipZ + lean + (scooter ? 0.05 : 0.12)};
+    V3 shoulder = RiderShoulder(kind, half);
     AddChild(body, Bar("Torso", hip, shoulder, 0.38, 0.22, suit));
     AddChild(body, Look("Helmet", "sphere", {0, shoulder[1] + 0.2, shoulder[2] + 0.04}, {0.27, 0.28, 0.3}, color));
     AddChild(body, Look("Visor", "box", {0, shoulder[1] + 0.2, shoulder[2] + 0.17}, {0.2, 0.09, 0.06}, "#101418"));

@@ -11,6 +11,9 @@ namespace contentgen::bikes {
 OJson Look(const std::string& name, const std::string& mesh, const V3& pos, const V3& size, const std::string& color,
            const V3& euler = {0, 0, 0});
 
+/// The middle of the rider's shoulders in the body's axes; the helmet sits 0.2 m above it.
+V3 RiderShoulder(const std::string& kind, double half);
+
 /// Adds the frame, engine, tank, seat, fork, exhaust, lamps and the rider to the body object ("MainBody",
 /// 0.25 m over the wheel axles' level plus 0.1). `half` is half the wheelbase in metres.
 void AddBodyLooks(OJson& body, const std::string& kind, const std::string& color, const std::string& accent, double half);

@@ -8,6 +8,7 @@
 #include "tools/contentgen/Bikes.h"
 
 #include "tools/contentgen/BikeLooks.h"
+#include "tools/contentgen/Cockpit.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Sounds.h"
 
@@ -418,6 +419,10 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     OJson steer = Node("Handlebar", {0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)}, kSteer);
     AddChild(steer, Look("Bar", "box", {0, 0, 0}, {b.kind == "chopper" ? 0.85 : 0.66, 0.04, 0.04}, "#202020"));
     AddChild(body, std::move(steer));
+    const V3 shoulder = RiderShoulder(b.kind, half);
+    const cockpit::Frame cockpitFrame{half, b.kind == "chopper" ? 0.62 : 0.52, {0, R(shoulder[1] + 0.2), R(shoulder[2] + 0.22)}};
+    AddChild(body, cockpit::Anchor(cockpitFrame));
+    AddChild(body, cockpit::Dash(cockpitFrame));
     AddChild(root, std::move(body));
 
     AddChild(root, WheelCollider("Front", half, kColF, f.mass, offRoad, tuning.drive));
@@ -425,6 +430,7 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     int crash = layer("Coche");
     AddChild(root, Wheel("Front", half, kAxleF, kWheelF, crash, b.accent));
     AddChild(root, Wheel("Back", -half, kAxleB, kWheelB, crash, b.accent));
+    AddChild(root, cockpit::Fork(cockpitFrame, kColF));
 
     OJson lamp = Look("BrakeLight", "box", {0, 0.62, R(-half - 0.05)}, {0.14, 0.06, 0.03}, "#5A0A0A");
     lamp["id"] = kLamp;

@@ -1,6 +1,6 @@
 // Component contract of the rig content: Kadrel_Camera ("pivot", mode flags, "occlusionLayerMask"),
 // Kadrel_WheelCamera, Animator ("controller", a path under the content folder), Kadrel_UIDrag,
-// Kadrel_MobileButtons (ChangeCamera); the Kadrel_Settings asset ("changeCameraKB", "KadrelLayer",
+// Kadrel_MobileButtons (ChangeCamera); FirstPersonBikeCamera; CameraSwitch (ToggleCamera); the Kadrel_Settings asset ("changeCameraKB", "KadrelLayer",
 // "units"); UI: RectTransform, Image, Button ("onClick"), Text.
 #include "tools/contentgen/Rig.h"
 
@@ -17,7 +17,8 @@ using build::Ref;
 
 // Object ids of the rig and its HUD controls, beside the bike objects' ids.
 constexpr int kRigIds = 9000300;
-constexpr int kRig = kRigIds, kPivot = kRigIds + 1, kCamera = kRigIds + 2, kChangeButton = kRigIds + 10;
+constexpr int kRig = kRigIds, kPivot = kRigIds + 1, kCamera = kRigIds + 2, kChangeButton = kRigIds + 10,
+              kFirstPersonButton = kRigIds + 11;
 constexpr const char* kWheelController = "anim/WheelCamera.json";
 
 
@@ -34,6 +35,11 @@ OJson CameraRig(const std::function<int(const std::string&)>& layer) {
                                         {"useOrbitInTPSCameraMode", true},
                                         {"useOcclusion", true},
                                         {"occlusionLayerMask", mask}}));
+    // The first-person camera waits disabled; the switch enables exactly one of the two.
+    OJson fpv = Comp("FirstPersonBikeCamera");
+    fpv["enabled"] = false;
+    AddComp(rig, std::move(fpv));
+    AddComp(rig, Comp("CameraSwitch", {{"startWithKadrel", true}, {"fpvButtonName", "ButtonCamera"}}));
     OJson pivot = Node("Pivot", {0, 0, 0}, kPivot);
     OJson cam = Node("Camera", {0, 0, 0}, kCamera);
     cam["tag"] = "MainCamera";
@@ -79,6 +85,20 @@ std::vector<OJson> HudControls() {
     AddComp(label, Comp("Text", {{"text", "CAM"}, {"fontSize", 22}, {"alignment", "MiddleCenter"}, {"raycastTarget", false}}));
     AddChild(button, std::move(label));
     out.push_back(std::move(button));
+
+    OJson fpv{{"name", "ButtonCamera"}, {"id", kFirstPersonButton}};
+    AddComp(fpv, Comp("RectTransform", {{"anchorMin", {1, 1}},
+                                        {"anchorMax", {1, 1}},
+                                        {"pivot", {0.5, 0.5}},
+                                        {"anchoredPosition", {-200, -70}},
+                                        {"sizeDelta", {110, 70}}}));
+    AddComp(fpv, Comp("Image", {{"color", "#FFFFFF60"}}));
+    AddComp(fpv, Comp("Button", {{"onClick", OJson::array({OJson{{"target", Ref(kRig, "CameraSwitch")}, {"method", "ToggleCamera"}}})}}));
+    OJson fpvLabel{{"name", "Label"}};
+    AddComp(fpvLabel, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
+    AddComp(fpvLabel, Comp("Text", {{"text", "FPV"}, {"fontSize", 22}, {"alignment", "MiddleCenter"}, {"raycastTarget", false}}));
+    AddChild(fpv, std::move(fpvLabel));
+    out.push_back(std::move(fpv));
     return out;
 }
 

@@ -2,6 +2,7 @@
 // Xvfb):
 //   world_screenshots [out-dir]          the map from above and the zones, through the fly-over
 //   world_screenshots --ride [out-dir]   the bike at rest and at speed from the chase camera, the HUD
+//   world_screenshots --fpv [out-dir]    a ride from the first-person view, the dash lit
 //   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 // The default out-dir is build/screenshots.
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
+#include "game/bike/camera/CameraSwitch.h"
 #include "game/world/DevFlyCamera.h"
 #include "tools/screenshots/Shots.h"
 
@@ -64,6 +66,23 @@ int main(int argc, char** argv) {
         eng::Input::SetScriptedAxis("Horizontal", 0.4f);
         Steps(app, 12);
         Save(out, "hud_speed.png");
+        return failed ? 1 : 0;
+    }
+    if (mode == "--fpv") {
+        eng::SceneManager::LoadScene(2);
+        eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+        Steps(app, shots::kSettleFrames);
+        auto* rig = eng::GameObject::Find("KadrelCamera");
+        auto* sw = rig ? rig->GetComponent<CameraSwitch>() : nullptr;
+        if (!sw) {
+            std::fprintf(stderr, "world_screenshots: no CameraSwitch on \"KadrelCamera\"\n");
+            return 1;
+        }
+        sw->ToggleCamera();  // what the "ButtonCamera" press does
+        // Straight on: the road ahead over the dash.
+        eng::Input::SetScriptedAxis("Vertical", 1);
+        Steps(app, shots::kRideFrames);
+        Save(out, "riding_fpv.png");
         return failed ? 1 : 0;
     }
     if (mode == "--menu") {
