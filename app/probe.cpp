@@ -616,5 +616,6 @@ int main(int argc, char** argv) {
         std::cout << answer.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
     }
     eng::Prefs::Save();
+    eng::Runtime::Reset();  // frees the loaded scenes and running routines
     return 0;
 }

@@ -22,7 +22,11 @@ export MOTOCITY_AUDIO=null
 cmake --build "$build" -j"$jobs"
 
 echo "sanitize: test suite"
-(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 900)
+# The screenshot tests open a real GL context: the system's GL driver keeps a few allocations past
+# exit (in a library it has unloaded by then, so no suppression can name it). They run with
+# address and undefined-behaviour checks but without the leak check.
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 900 -E '^ScreenshotTest\.')
+(cd "$build" && ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 ctest --output-on-failure -j"$jobs" --timeout 900 -R '^ScreenshotTest\.')
 
 echo "sanitize: ${ride_seconds} s ride through the city"
 prefs=$(mktemp -d)
