@@ -401,7 +401,7 @@ void Runtime::DestroyImmediate(GameObject* go) {
             auto* c = dynamic_cast<Component*>(obj);
             if (survives(c ? c->gameObject() : static_cast<GameObject*>(obj))) {
                 obj->destroyRequested_ = false;
-                if (auto* b = dynamic_cast<Behaviour*>(c)) b->RefreshActive();
+                if (auto* b = dynamic_cast<Behaviour*>(obj)) b->RefreshActive();
             }
         }
     auto listedSurvivor = [&](GameObject* g) {
@@ -413,7 +413,11 @@ void Runtime::DestroyImmediate(GameObject* go) {
         if (!g || !survives(g)) continue;
         Transform* p = g->transform()->parent();
         if (p && listedSurvivor(p->gameObject())) continue;  // revived with its moved-out ancestor
-        g->ForEachInHierarchy(true, [](GameObject* k) { k->activeInHierarchy_ = false; });
+        g->ForEachInHierarchy(true, [](GameObject* k) {
+            k->activeInHierarchy_ = false;
+            for (auto& c : k->components())
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
+        });
         g->UpdateActiveInHierarchy(p ? p->gameObject()->activeInHierarchy() : true);
     }
 

@@ -17,6 +17,8 @@
 
 namespace eng {
 
+class GameObject;
+
 enum class LoadSceneMode { Single, Additive };
 
 struct BuildListEntry {
@@ -45,7 +47,8 @@ public:
     static std::shared_ptr<SceneOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<SceneOperation> LoadSceneAsync(const std::string& name,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
-    /// Unloads at the next frame; null (with a log line) when the scene is not loaded.
+    /// Unloads at the next frame; null (with a log line) when the scene is not loaded or its unload
+    /// has already been asked for.
     static std::shared_ptr<SceneOperation> UnloadSceneAsync(Scene scene);
     static std::shared_ptr<SceneOperation> UnloadSceneAsync(const std::string& name);
     static std::shared_ptr<SceneOperation> UnloadSceneAsync(int buildIndex);
@@ -55,6 +58,10 @@ public:
     static Scene GetActiveScene() { return Scenes::Active(); }
     static bool SetActiveScene(Scene s);
     /// Scenes in load order, including ones still loading (listed as not loaded).
+    /// Moves a root object (with its hierarchy) into a loaded scene, also out of the
+    /// keep-across-loads scene; false (with a warning) for a child object or a scene not loaded.
+    static bool MoveGameObjectToScene(GameObject* go, Scene scene);
+
     static int sceneCount();
     static Scene GetSceneAt(int index);
     static Scene GetSceneByName(const std::string& name) { return Scenes::FindByName(name); }

@@ -1,5 +1,6 @@
 #include "game/services/AdsConsent.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "sdk/Consent.h"
@@ -10,7 +11,14 @@ const bool g_reset = eng::StaticReset::Register([] { AdsConsent::ResetStaticStat
 
 eng::WaitUntil AdsConsent::WaitUntilResolved(float timeoutSeconds) {
     double deadline = eng::Time::unscaledTime() + timeoutSeconds;
-    return eng::WaitUntil{[deadline] { return ResolutionCount > 0 || eng::Time::unscaledTime() >= deadline; }};
+    return eng::WaitUntil{[deadline, timeoutSeconds, told = false]() mutable {
+        if (ResolutionCount > 0) return true;
+        if (eng::Time::unscaledTime() < deadline) return false;
+        if (!told && timeoutSeconds > 0)
+            eng::Log::WarningF("[Consent] no answer after {:.1f} s; the game goes on without the consent form", timeoutSeconds);
+        told = true;
+        return true;
+    }};
 }
 
 eng::WaitUntil AdsConsent::WaitForFormIfNeeded(float timeoutSeconds) {

@@ -199,7 +199,14 @@ sdk::Future<bool> RemoteConfigService::InitializeAsync(sdk::RemoteConfig& rc) {
 
 eng::WaitUntil RemoteConfigService::WaitUntilReady(float timeoutSeconds) {
     double deadline = eng::Time::unscaledTime() + timeoutSeconds;
-    return eng::WaitUntil{[deadline] { return IsReady || eng::Time::unscaledTime() >= deadline; }};
+    return eng::WaitUntil{[deadline, timeoutSeconds, told = false]() mutable {
+        if (IsReady) return true;
+        if (eng::Time::unscaledTime() < deadline) return false;
+        // A fetch that never answers would otherwise leave no trace at all.
+        if (!told) eng::Log::WarningF("[RemoteConfig] no answer after {:.1f} s; the game goes on with the defaults", timeoutSeconds);
+        told = true;
+        return true;
+    }};
 }
 
 ::InGameAdsProvider RemoteConfigService::InGameAdsProvider() {

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/services/SceneLoadGate.h"
 #include "game/world/MemoryJanitor.h"
+#include "game/garage/SavedKeys.h"
 
 ENG_COMPONENT(SceneLoader, eng::Behaviour);
 ENG_COMPONENT(LoadingCover, eng::Behaviour);
@@ -104,6 +105,10 @@ eng::Routine SceneLoader::LoadRoutine(int sceneIndex, int zoneIndex, Handle<Game
         }
     }
 
+    // Without a cover nobody else puts away the screen the caller switched on for this load.
+    if (!mainLoaded && !cover.get())
+        if (GameObject* s = loadingScreen.get(); s && s->transform()->parent()) s->SetActive(false);
+
     IsLoading = false;
     const double seconds = eng::Time::realtimeSinceStartup() - start;
     if (!mainLoaded) {
@@ -129,6 +134,7 @@ LoadingCover* LoadingCover::Keep(GameObject* screen) {
     bool own = false;
 
     Canvas* screenCanvas = screen->GetComponent<Canvas>();
+    eng::Scene screenScene = screen->scene();
     if (!screen->transform()->parent() && screenCanvas) {
         coverObject = screen;
         canvas = screenCanvas;
@@ -176,6 +182,7 @@ LoadingCover* LoadingCover::Keep(GameObject* screen) {
     cover->screenSibling_ = sibling;
     cover->screenSortingOrder_ = oldOrder;
     cover->ownObject_ = own;
+    cover->screenScene_ = screenScene;
     return cover;
 }
 
@@ -190,10 +197,14 @@ void LoadingCover::Abandon() {
                 screen->transform()->SetParent(p, false);
                 screen->transform()->SetSiblingIndex(screenSibling_);
             }
-        } else if (auto* c = screen->GetComponent<eng::ui::Canvas>()) {
-            c->sortingOrder = screenSortingOrder_;
+            screen->SetActive(false);
+        } else {
+            // A root canvas is its scene's own UI (the boot scene's notice and bar): it goes back
+            // to that scene, which stays, and stays on; left in the keep-across-loads scene and
+            // switched off it would hide the scene the player is left in.
+            if (auto* c = screen->GetComponent<eng::ui::Canvas>()) c->sortingOrder = screenSortingOrder_;
+            eng::SceneManager::MoveGameObjectToScene(screen, screenScene_);
         }
-        screen->SetActive(false);
     }
     if (ownObject_) eng::Destroy(gameObject());
     else eng::Destroy(this);
@@ -209,7 +220,7 @@ void ChangeScene::Describe(eng::TypeBuilder<ChangeScene>& t) {
         .Method("noSelectChallenge", &ChangeScene::noSelectChallenge);
 }
 
-void ChangeScene::Start() { eng::Prefs::SetInt("RaceInt", 0); }
+void ChangeScene::Start() { eng::Prefs::SetInt(saved::kRaceInt, 0); }
 
 void ChangeScene::LevelLoader(int sceneIndex) {
     int zone = sceneIndex != 0 && eng::SceneManager::GetActiveScene().buildIndex() == 1 ? 3 : SceneLoader::NoZone;
@@ -222,7 +233,7 @@ void ChangeScene::SelectChallengeLevelScene(int zoneID) {
     SceneLoader::LoadWithZone(1, zoneID, LoadingScreen.get());
 }
 
-void ChangeScene::RaceSelector(int IntDelNivel) { eng::Prefs::SetInt("RaceInt", IntDelNivel); }
+void ChangeScene::RaceSelector(int IntDelNivel) { eng::Prefs::SetInt(saved::kRaceInt, IntDelNivel); }
 
 void ChangeScene::noSelectChallenge() {
     for (const char* key : {"TimeTrialInt", "RadarInt", "ParkourInt", "TutorialInt", "Modo_Desafio", "ChristmasMode"})

@@ -54,6 +54,7 @@ private:
     int screenSibling_ = 0;
     int screenSortingOrder_ = 0;
     bool ownObject_ = false;  // the cover made its own "LoadingCover" canvas
+    eng::Scene screenScene_;   // the scene a root-canvas screen belonged to before it was kept
 };
 
 /// Scene component through which the menu and riding scenes change scenes.

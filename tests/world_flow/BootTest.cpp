@@ -35,6 +35,9 @@ protected:
         std::ifstream in(SourceDir() / "content/scenes/Boot.json", std::ios::binary);
         ASSERT_TRUE(in) << "content/scenes/Boot.json";
         Write("scenes/Boot.json", std::string(std::istreambuf_iterator<char>(in), {}));
+        std::ifstream server(SourceDir() / "content/remote_config.json", std::ios::binary);
+        ASSERT_TRUE(server) << "content/remote_config.json";
+        Write("remote_config.json", std::string(std::istreambuf_iterator<char>(server), {}));
     }
     void TearDown() override {
         sdk::FaultScript::Clear();
@@ -140,6 +143,7 @@ struct WaitCase {
     std::vector<std::pair<const char*, sdk::Outcome>> calls;
     const char* consentStatus;  // null: the stand-in's default (not required)
     double loadAt;
+    const char* gaveUp;         // the one line of a wait that gave up, or null
 };
 class BootWaits : public BootTest, public ::testing::WithParamInterface<WaitCase> {};
 
@@ -151,14 +155,18 @@ TEST_P(BootWaits, TheLoadStartsAfterTheBarAndTheServiceWaits) {
     Boot();
     double at = UntilLoadStarts(120);
     EXPECT_NEAR(at, c.loadAt, 0.05) << Dump();
+    if (c.gaveUp) EXPECT_EQ(CountOf(c.gaveUp), 1) << Dump();
+    else EXPECT_EQ(CountOf("no answer after"), 0) << Dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BootWaits,
-    ::testing::Values(WaitCase{"ReadyAndNoConsentNeeded", {}, nullptr, 4.0},
-                      WaitCase{"RemoteConfigurationNeverReady", {{"app.checkDependencies", sdk::Outcome::Never}}, nullptr, 6.0},
-                      WaitCase{"ConsentRequiredAndUnanswered", {{"consent.form", sdk::Outcome::Never}}, "required", 64.0},
-                      WaitCase{"ConsentRequestFails", {{"consent.update", sdk::Outcome::Failure}}, nullptr, 4.0}),
+    ::testing::Values(WaitCase{"ReadyAndNoConsentNeeded", {}, nullptr, 4.0, nullptr},
+                      WaitCase{"RemoteConfigurationNeverReady", {{"app.checkDependencies", sdk::Outcome::Never}}, nullptr, 6.0,
+                               "[RemoteConfig] no answer after 2.0 s"},
+                      WaitCase{"ConsentRequiredAndUnanswered", {{"consent.form", sdk::Outcome::Never}}, "required", 64.0,
+                               "[Consent] no answer after 60.0 s"},
+                      WaitCase{"ConsentRequestFails", {{"consent.update", sdk::Outcome::Failure}}, nullptr, 4.0, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BarCase {
@@ -188,6 +196,23 @@ TEST_P(LoadingBar, LabelIsTheWholePercentageAndNeverPastAHundred) {
     EXPECT_FLOAT_EQ(bar.get()->fillAmount, 1);
     EXPECT_EQ(CountOf("Carga completada."), 1);
     EXPECT_FALSE(SceneLoader::IsLoading);
+}
+
+TEST_F(BootTest, TheBarFinishesInUnscaledTimeOnceALoadIsUnderWay) {
+    // A load that starts before the bar has run out stops game time; the bar still reaches its
+    // end and says so, instead of standing below 100 % until the scene goes.
+    LaterRun();
+    Boot();
+    eng::Handle<eng::ui::Image> bar = manager->Slider;
+    for (int i = 0; i < 60; ++i) Runtime::Tick(1.0f / 30.0f);  // 2 s of the 4 s bar
+    ASSERT_LT(bar.get()->fillAmount, 0.9f);
+    SceneLoader::IsLoading = true;  // as the loader stands while a load runs
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 75; ++i) Runtime::Tick(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(bar.get()->fillAmount, 1);
+    EXPECT_EQ(CountOf("Carga completada."), 1) << Dump();
+    SceneLoader::IsLoading = false;
+    Time::SetTimeScale(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadingBar,
@@ -305,3 +330,46 @@ TEST_F(ConsentDialogTest, TheDesktopDialogAnswersOnceAndGoes) {
 }
 
 }  // namespace
+
+struct ServiceFaultCase {
+    const char* name;
+    const char* call;
+    sdk::Outcome outcome;
+    const char* line;  // the one line that says what happened to the service (null: nothing to say)
+};
+class BootWithAFaultyService : public BootTest, public ::testing::WithParamInterface<ServiceFaultCase> {};
+
+TEST_P(BootWithAFaultyService, ReachesThePlayableSceneWithOneClearLine) {
+    const auto& c = GetParam();
+    if (std::string(c.call) != "none") sdk::FaultScript::Set(c.call, {c.outcome, 3.0f, "scripted fault"});
+    if (std::string(c.call).rfind("consent.form", 0) == 0) sdk::FaultScript::SetFact("consent.status", "required");
+    LaterRun();
+    Boot();
+    ASSERT_GT(UntilLoadStarts(120), 0) << Dump();
+    UntilIdle();
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Menu"})) << Dump();
+    if (c.line) EXPECT_EQ(CountOf(c.line), 1) << Dump();
+    // Unconfigured revenue credentials and the shipped server file are a normal set-up.
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error, "Mintegral"), 0) << Dump();
+    if (c.outcome != sdk::Outcome::Failure) EXPECT_EQ(CountOf("la descarga ha fallado"), 0) << Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, BootWithAFaultyService,
+    ::testing::Values(
+        ServiceFaultCase{"NothingScripted", "none", sdk::Outcome::Success, "Remote Config: descarga terminada"},
+        ServiceFaultCase{"DependenciesFail", "app.checkDependencies", sdk::Outcome::Failure, "Could not resolve all Firebase dependencies"},
+        ServiceFaultCase{"DependenciesSlow", "app.checkDependencies", sdk::Outcome::Slow, "Remote Config: descarga terminada"},
+        ServiceFaultCase{"DependenciesNever", "app.checkDependencies", sdk::Outcome::Never, "[RemoteConfig] no answer after 2.0 s"},
+        ServiceFaultCase{"FetchFails", "remoteconfig.fetch", sdk::Outcome::Failure, "Remote Config: la descarga ha fallado. scripted fault"},
+        ServiceFaultCase{"FetchSlow", "remoteconfig.fetch", sdk::Outcome::Slow, "Remote Config: descarga terminada"},
+        ServiceFaultCase{"FetchNever", "remoteconfig.fetch", sdk::Outcome::Never, nullptr},
+        ServiceFaultCase{"ConsentFails", "consent.update", sdk::Outcome::Failure, "AdmobUMP: scripted fault"},
+        ServiceFaultCase{"ConsentSlow", "consent.update", sdk::Outcome::Slow, nullptr},
+        ServiceFaultCase{"ConsentNever", "consent.update", sdk::Outcome::Never, "[Consent] no answer after 60.0 s"},
+        ServiceFaultCase{"ConsentFormNever", "consent.form", sdk::Outcome::Never, "[Consent] no answer after 60.0 s"},
+        ServiceFaultCase{"AttributionFails", "attribution.init", sdk::Outcome::Failure, "Singular: initialisation failed: scripted fault"},
+        ServiceFaultCase{"AttributionNever", "attribution.init", sdk::Outcome::Never, nullptr},
+        ServiceFaultCase{"AnalyticsFails", "analytics.send", sdk::Outcome::Failure, nullptr},
+        ServiceFaultCase{"AnalyticsNever", "analytics.send", sdk::Outcome::Never, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -251,17 +251,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedMainLoads,
                          ::testing::Values(FailedCase{"NotInTheBuild", 9, false}, FailedCase{"BrokenFile", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SceneLoaderTest, ARootCanvasScreenOfAFailedLoadIsSwitchedOffNotDestroyed) {
+TEST_F(SceneLoaderTest, ARootCanvasScreenOfAFailedLoadReturnsToItsSceneStillShown) {
     GameObject* fade = Root("FadeCanvas");
     eng::Handle<GameObject> h(fade);
+    eng::Scene menu = fade->scene();
     SceneLoader::LoadWithZone(9, 3, fade);
+    ASSERT_EQ(fade->scene(), eng::Scenes::DontDestroyOnLoad()) << "kept across the load while it runs";
     RunLoad();
     Runtime::AdvanceFrames(1);
     ASSERT_TRUE(h.get());
-    EXPECT_FALSE(fade->activeSelf());
+    // The canvas is the staying scene's own UI: hidden, or left in the keep-across-loads scene,
+    // it would leave the player on a scene without its interface.
+    EXPECT_EQ(fade->scene(), menu);
+    EXPECT_TRUE(fade->activeSelf());
     EXPECT_EQ(fade->GetComponent<Canvas>()->sortingOrder, 5);
     EXPECT_FALSE(fade->GetComponent<LoadingCover>());
     EXPECT_FALSE(GameObject::Find("Backdrop"));
+    SceneLoader::Load(2);  // the next load replaces the scene and the canvas with it
+    RunLoad();
+    Runtime::AdvanceFrames(1);
+    EXPECT_FALSE(h.get());
+}
+
+TEST_F(SceneLoaderTest, AFailedUncoveredLoadSwitchesOffTheCallersScreen) {
+    GameObject* screen = InnerScreen();
+    screen->SetActive(true);  // as the caller does before it asks for the load
+    SceneLoader::LoadWithZone(9, SceneLoader::NoZone, screen);
+    RunLoad();
+    EXPECT_FALSE(SceneLoader::IsLoading);
+    EXPECT_FALSE(screen->activeSelf());
+    EXPECT_EQ(screen->transform()->parent(), Root("MenuCanvas")->transform());
+    EXPECT_EQ(CountOf("SceneLoader: la escena 9 no se ha podido cargar"), 1) << Dump();
 }
 
 class ChangeSceneTest : public SceneLoaderTest {
