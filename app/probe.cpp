@@ -638,6 +638,7 @@ int main(int argc, char** argv) {
         std::cout << Answer(line, quit) << '\n' << std::flush;
     }
     eng::Prefs::Save();
+    eng::Runtime::Reset();  // frees the loaded scenes and running routines
     return 0;
 }
 #endif

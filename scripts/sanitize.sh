@@ -22,7 +22,12 @@ export MOTOCITY_AUDIO=null
 cmake --build "$build" -j"$jobs"
 
 echo "sanitize: test suite"
-(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 900)
+# The picture tests (…Shot, ScreenshotTest) open a real GL context: the system's GL driver and
+# D-Bus keep a few allocations past exit (in a library unloaded by then, so no suppression can
+# name it). They run with address and undefined-behaviour checks but without the leak check.
+gl_tests='^([A-Za-z]*Shot|ScreenshotTest)\.'
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 900 -E "$gl_tests")
+(cd "$build" && ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 ctest --output-on-failure -j"$jobs" --timeout 900 -R "$gl_tests")
 
 echo "sanitize: ${ride_seconds} s ride through the city"
 prefs=$(mktemp -d)

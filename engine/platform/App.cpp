@@ -54,6 +54,8 @@ std::string App::ContentRoot(const AppOptions& o) {
 
 App::App(AppOptions o) : options_(std::move(o)) {}
 App::~App() {
+    // Scenes and routines go while the window (and its GL context) still exists.
+    Runtime::Reset();
     if (window_) Window::Close();
 }
 

@@ -41,9 +41,10 @@ protected:
         EngineTest::SetUp();
         g_mismatches.clear();
     }
-    void ExpectAll(const std::vector<Checker*>& cs, const char* step) {
-        for (auto* c : cs)
-            if (Handle<Checker>(c)) EXPECT_EQ(c->isActiveAndEnabled(), Expected(c)) << step << " " << c->name();
+    // Handles, not pointers: some of these are destroyed on the way.
+    void ExpectAll(const std::vector<Handle<Checker>>& cs, const char* step) {
+        for (auto& h : cs)
+            if (Checker* c = h.get()) EXPECT_EQ(c->isActiveAndEnabled(), Expected(c)) << step << " " << c->name();
         EXPECT_TRUE(g_mismatches.empty()) << step << ": " << (g_mismatches.empty() ? "" : g_mismatches[0]);
     }
 };
@@ -55,7 +56,7 @@ TEST_F(ActiveAndEnabledTest, FollowsEnableActivationAndDestroyEverywhere) {
     auto* a = root->AddComponent<Checker>();
     auto* b = child->AddComponent<Checker>();
     auto* c = child->AddComponent<Checker>();
-    std::vector<Checker*> all{a, b, c};
+    std::vector<Handle<Checker>> all{Handle<Checker>(a), Handle<Checker>(b), Handle<Checker>(c)};
     ExpectAll(all, "added");
     EXPECT_TRUE(b->isActiveAndEnabled());
     Frame();
@@ -80,7 +81,7 @@ TEST_F(ActiveAndEnabledTest, FollowsEnableActivationAndDestroyEverywhere) {
         s.act();
         ExpectAll(all, s.name);
     }
-    EXPECT_FALSE(Handle<Checker>(b));
+    EXPECT_FALSE(all[1]);
     EXPECT_TRUE(a->isActiveAndEnabled());
 }
 
@@ -92,13 +93,13 @@ TEST_F(ActiveAndEnabledTest, HoldsForObjectsBuiltFromFilesActiveOrNot) {
     ASSERT_TRUE(top);
     auto cs = top->GetComponentsInChildren<Checker>(true);
     ASSERT_EQ(cs.size(), 3u);
-    ExpectAll(cs, "built");
+    ExpectAll({cs.begin(), cs.end()}, "built");
     EXPECT_TRUE(cs[0]->isActiveAndEnabled());
     EXPECT_FALSE(cs[1]->isActiveAndEnabled());
     EXPECT_FALSE(cs[2]->isActiveAndEnabled());
     cs[1]->gameObject()->SetActive(true);
     cs[2]->SetEnabled(true);
-    ExpectAll(cs, "switched on");
+    ExpectAll({cs.begin(), cs.end()}, "switched on");
     EXPECT_TRUE(cs[1]->isActiveAndEnabled());
     EXPECT_TRUE(cs[2]->isActiveAndEnabled());
 }
