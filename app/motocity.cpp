@@ -16,6 +16,7 @@
 #include "game/services/ConsentDialog.h"
 #include "game/world/DevFlyCamera.h"
 #include "game/world/SceneFlow.h"
+#include "sdk/Analytics.h"
 
 int main(int argc, char** argv) {
     eng::AppOptions options = eng::AppOptions::Parse(argc, argv);
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
 
     eng::App app(options);
     app.OpenStores();
+    // The analytics events of the session go to a file beside the save.
+    if (auto save = eng::Prefs::Path(); !save.empty()) sdk::Analytics::OpenGameFile(save.parent_path().string());
     SceneFlow::StartProcess();
     app.Start();
     if (app.hasWindow()) ConsentDialog::Install();

@@ -70,6 +70,7 @@ struct EngineScene {
             go->transform()->SetPosition(pos);
             go->AddComponent<BoxCollider>()->size = size;
             if (mass > 0) go->AddComponent<Rigidbody>()->mass = mass;
+            else go->isStatic = true;  // level geometry, marked static as the game's scenes mark it
             return go;
         };
         box("Ground", {0, -0.5f, 0}, {400, 1, 400}, 0);
@@ -164,10 +165,10 @@ struct ClosestBox : btBroadphaseRayCallback {
 
 // As the engine does for bodies with a frozen rotation axis.
 void ProjectFrozenInertia(btDynamicsWorld* world, btScalar) {
-    auto& objs = world->getCollisionObjectArray();
-    for (int i = 0; i < objs.size(); ++i) {
-        btRigidBody* rb = btRigidBody::upcast(objs[i]);
-        if (!rb || rb->getInvMass() == 0) continue;
+    auto& bodies = static_cast<btDiscreteDynamicsWorld*>(world)->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        btRigidBody* rb = bodies[i];
+        if (rb->getInvMass() == 0) continue;
         const btVector3& f = rb->getAngularFactor();
         if (f == btVector3(1, 1, 1)) continue;
         btMatrix3x3 scale(f.x(), 0, 0, 0, f.y(), 0, 0, 0, f.z());

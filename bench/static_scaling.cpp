@@ -2,11 +2,12 @@
 // grid, with one camera, a sun and a moving box, at 1,000, 4,000 and 16,000 props. A prop that
 // never moves should cost next to nothing, and the same at every size. Headless, once for a frame
 // nobody reads and once with the draw calls read every frame (culling and batching every prop).
+// Timed in this thread's CPU time, so that a busy machine does not change the figures.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -20,9 +21,13 @@
 #include "engine/render/Renderer.h"
 
 using namespace eng;
-using Clock = std::chrono::steady_clock;
-
 namespace {
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
 
 constexpr float kDt = 1.0f / 30;
 
@@ -66,13 +71,13 @@ void BM_StaticProps(benchmark::State& state) {
         for (int i = 0; i < 10; ++i) Runtime::Tick(kDt);  // settle: first steps build the level's shapes
         state.ResumeTiming();
         constexpr int kFrames = 300;
-        auto t0 = Clock::now();
+        double t0 = ThreadCpuSeconds();
         for (int f = 0; f < kFrames; ++f) {
             mover->SetPosition({std::sin(f * 0.1f) * 10, 1, 20});
             Runtime::Tick(kDt);
             if (read) benchmark::DoNotOptimize(Renderer::stats().drawCalls);
         }
-        double frame = std::chrono::duration<double>(Clock::now() - t0).count() / kFrames;
+        double frame = (ThreadCpuSeconds() - t0) / kFrames;
         nsPerProp = frame * 1e9 / props;
         state.PauseTiming();
         StaticReset::ResetAll();

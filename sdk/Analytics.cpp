@@ -1,11 +1,13 @@
 #include "sdk/Analytics.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
+#include "sdk/FaultScript.h"
 
 namespace sdk {
 namespace {
@@ -16,6 +18,9 @@ struct State {
     int nextSink = 1;
     long nextIndex = 0;
     std::unique_ptr<std::ofstream> file;
+    int pending = 0;       // sent, not answered yet
+    int failed = 0;        // the delivery failed
+    bool toldFailure = false;
 };
 State& S() {
     static State s;
@@ -28,6 +33,11 @@ void WriteLine(const nlohmann::json& j) {
     if (!s.file) return;
     *s.file << j.dump() << '\n';
     s.file->flush();
+}
+void Deliver(const AnalyticsEvent& e) {
+    WriteLine(Analytics::ToJson(e));
+    auto sinks = S().sinks;
+    for (auto& [id, sink] : sinks) sink(e);
 }
 }  // namespace
 
@@ -42,9 +52,32 @@ void Analytics::LogEvent(const std::string& name, std::vector<AnalyticsParameter
     auto& s = S();
     AnalyticsEvent e{s.nextIndex++, name, std::move(parameters), eng::Time::unscaledTime()};
     s.events.push_back(e);
-    WriteLine(ToJson(e));
-    auto sinks = s.sinks;
-    for (auto& [id, sink] : sinks) sink(e);
+    // A working service takes the event at once, so the file and the sinks keep the game's order.
+    if (FaultScript::Get("analytics.send").outcome == Outcome::Success) {
+        Deliver(e);
+        return;
+    }
+    ++s.pending;
+    FaultScript::Run("analytics.send", [e](bool ok, const CallScript& cs) {
+        auto& st = S();
+        --st.pending;
+        if (!ok) {
+            ++st.failed;
+            // One line for the session, not one per event.
+            if (!st.toldFailure) eng::Log::WarningF("Analytics: events are not delivered: {}", cs.error.empty() ? "error" : cs.error);
+            st.toldFailure = true;
+            return;
+        }
+        Deliver(e);
+    });
+}
+
+int Analytics::Undelivered() { return S().pending + S().failed; }
+
+bool Analytics::OpenGameFile(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return OpenFileSink((std::filesystem::path(dir) / "analytics_events.jsonl").string());
 }
 
 void Analytics::SetUserProperty(const std::string& name, const std::string& value) {

@@ -1,7 +1,8 @@
 #pragma once
 // Analytics stand-in: events with ordered parameters and user properties. Every event is kept in
-// memory with a running index (the probe reads them), and goes to the sinks: a JSON-lines file and
-// any test sink.
+// memory with a running index (the probe reads them); its delivery ("analytics.send" of the fault
+// script: it may fail, be slow or never come) takes it to the sinks: a JSON-lines file and any
+// test sink.
 #include <functional>
 #include <map>
 #include <string>
@@ -44,6 +45,10 @@ public:
     static void RemoveSink(int id);
     /// Appends every later event and user property to a JSON-lines file; false when it cannot open.
     static bool OpenFileSink(const std::string& path);
+    /// The game's event file: "analytics_events.jsonl" in the save directory `dir`.
+    static bool OpenGameFile(const std::string& dir);
+    /// Events the delivery failed on or has not answered yet.
+    static int Undelivered();
     static void CloseFileSink();
 
     /// The JSON form of one event (one line of the file).

@@ -44,6 +44,11 @@ bool RevenueBridge::ValidAppKey(const std::string& key) {
 
 void RevenueBridge::Initialize(const std::string& appId, const std::string& appKey) {
     ++S().revenue;
+    if (appId.empty() && appKey.empty()) {
+        // A build without the bridge's credentials is a normal set-up, not a fault.
+        eng::Log::Info("Mintegral: no app id and key configured; the revenue bridge stays off");
+        return;
+    }
     if (!ValidAppId(appId) || !ValidAppKey(appKey)) {
         eng::Log::Error("Mintegral: app id or app key missing or malformed; the revenue bridge stays off");
         return;

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/Resources.h"
 #include "engine/core/StaticReset.h"
 #include "sdk/FaultScript.h"
 #include "engine/prefs/Prefs.h"
@@ -40,6 +42,10 @@ std::string ServerFile() {
     if (!s.serverFile.empty()) return s.serverFile;
     if (auto f = FaultScript::Fact("remoteConfigServer")) return *f;
     if (const char* e = std::getenv("MOTOCITY_REMOTE_CONFIG_SERVER"); e && *e) return e;
+    // The server's answer as shipped with the game, so a normal start fetches without a fault.
+    std::error_code ec;
+    auto shipped = std::filesystem::path(eng::Resources::Root()) / RemoteConfig::kShippedServerFile;
+    if (std::filesystem::is_regular_file(shipped, ec)) return shipped.string();
     return {};
 }
 

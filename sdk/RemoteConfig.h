@@ -50,6 +50,8 @@ public:
 
     // Keys of the device storage.
     static constexpr const char* kActiveKey = "sdk.remoteconfig.active";
+    /// The server file shipped under the content root, used when no other is set.
+    static constexpr const char* kShippedServerFile = "remote_config.json";
     static constexpr const char* kLastFetchKey = "sdk.remoteconfig.lastFetch";
 
 private:

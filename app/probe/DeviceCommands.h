@@ -42,6 +42,8 @@ inline const char* HelpText() {
   {"cmd":"prefs_get","key":K[,"type":T]}  {"cmd":"prefs_set","key":K,"value":V[,"type":T]}   the saved game
   {"cmd":"log"[,"since":I]}  {"cmd":"events"[,"since":I]}               log lines, analytics events
   {"cmd":"raycast","from":[x,y,z],"dir":[x,y,z][,"max":M,"mask":L]}    nearest physics hit
+  {"cmd":"switch_world","scene":S|"index":I}          switch the world scene beside the riding scene through the reloader
+  {"cmd":"world_switches"}                            each world switch with its callbacks and success
   {"cmd":"timescale"[,"value":V]}  {"cmd":"quit"}
 device controls:
   {"cmd":"screen"[,"width":W,"height":H][,"dpi":D]}   screen size in pixels (both > 0) and density (> 0); answers the screen
@@ -49,7 +51,8 @@ device controls:
                                                       a finger F (default 0) at screen pixels (origin bottom left, y up):
                                                       press puts it down, drag moves it there, release lifts it there.
                                                       Runs one frame so that the UI event system sees it; answers the
-                                                      object under the point ("hovered", "" for none)
+                                                      object the UI finds under a pointer ("hovered"; "" for none, and
+                                                      after the last finger is lifted)
   {"cmd":"app"[,"paused":B][,"focused":B]}            pause/resume and focus changes; behaviours hear them at once
   {"cmd":"network","reachable":B[,"via":"carrier"|"local"]}   internet reachability for the game and the online services
                                                       (via defaults to local); {"cmd":"network"} alone answers it

@@ -255,18 +255,23 @@ std::optional<Json> Resources::ReadJson(const std::string& path) {
 }
 
 std::optional<Json> Resources::ReadJson(const std::string& path, std::string& why) {
+    std::string data;
+    if (!ReadText(path, data, why)) return std::nullopt;
+    return ParseJson(data, why);
+}
+
+bool Resources::ReadText(const std::string& path, std::string& data, std::string& why) {
     auto file = Resolve(path, why);
     if (!file) {
         if (why == "nothing") why = "no such file";
         else why = "refused path: " + why;
-        return std::nullopt;
+        return false;
     }
-    std::string data;
     if (!ReadFile(*file, data)) {
         why = "cannot read the file";
-        return std::nullopt;
+        return false;
     }
-    return ParseJson(data, why);
+    return true;
 }
 
 std::optional<Json> ParseJson(std::string_view text, std::string& why) {

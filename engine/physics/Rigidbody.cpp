@@ -273,6 +273,12 @@ void Rigidbody::PreStep(float dt) {
 
 void Rigidbody::PostStep() {
     if (!body_) return;
+    // A sleeping body did not move: its transform already shows the pose.
+    if (!isKinematic && body_->getActivationState() == ISLAND_SLEEPING && transform()->changeVersion() == poseVersion_ &&
+        hasStepPose_) {
+        RecordStepPose();
+        return;
+    }
     if (!isKinematic) {
         btVector3 av = body_->getAngularVelocity();
         float maxW = std::isfinite(maxAngularVelocity) && maxAngularVelocity >= 0 ? maxAngularVelocity : 7.0f;

@@ -109,6 +109,7 @@ private:
     std::vector<Collider*> children_;
     bool shapeDirty_ = true;
     bool layersDirty_ = false;
+    int wheelCount_ = 0;  // wheel colliders on this body, counted each step
     uint32_t shapeLayers_ = 1;
     void UpdateShapeLayers(bool refresh);
     Vector3 com_;

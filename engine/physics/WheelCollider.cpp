@@ -102,14 +102,18 @@ void WheelCollider::GetWorldPose(Vector3& pos, Quaternion& rot) const {
 }
 
 bool WheelCollider::Valid() {
-    const std::string who = "WheelCollider '" + gameObject()->name() + "': ";
-    if (!(radius > 0) || !std::isfinite(radius)) return LogOnce(who + "radius must be positive; wheel inactive"), false;
-    if (!(mass > 0) || !std::isfinite(mass)) return LogOnce(who + "mass must be positive; wheel inactive"), false;
+    // Checked every step: the message is only built when something is wrong.
+    auto bad = [&](const char* what) {
+        LogOnce("WheelCollider '" + gameObject()->name() + "': " + what);
+        return false;
+    };
+    if (!(radius > 0) || !std::isfinite(radius)) return bad("radius must be positive; wheel inactive");
+    if (!(mass > 0) || !std::isfinite(mass)) return bad("mass must be positive; wheel inactive");
     if (!(suspensionDistance >= 0) || !std::isfinite(suspensionDistance))
-        return LogOnce(who + "suspension distance must be >= 0; wheel inactive"), false;
+        return bad("suspension distance must be >= 0; wheel inactive");
     for (float f : {motorTorque, brakeTorque, steerAngle, suspensionSpring.spring, suspensionSpring.damper,
                     suspensionSpring.targetPosition, forceAppPointDistance, wheelDampingRate})
-        if (!std::isfinite(f)) return LogOnce(who + "a setting is not finite; wheel inactive"), false;
+        if (!std::isfinite(f)) return bad("a setting is not finite; wheel inactive");
     return true;
 }
 
@@ -149,7 +153,11 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
     if (hitGround) {
         Vector3 rel = rb->GetPointVelocity(top);
         if (Rigidbody* other = ray.rigidbody) rel -= other->GetPointVelocity(ray.point);
-        lengthRate = Vector3::Dot(rel, suspensionAlongGroundNormal ? normal : up);
+        // Only motion across the ground changes the length: along the wheel's up, a riding hub's
+        // forward speed times a slight pitch would read as suspension travel and the damper would
+        // let the body down at speed. A length measured along up changes by 1 / cos per metre.
+        lengthRate = Vector3::Dot(rel, normal);
+        if (!suspensionAlongGroundNormal) lengthRate /= std::max(Vector3::Dot(up, normal), kMinGroundCos);
     }
     prevLength_ = length;
     length_ = length;

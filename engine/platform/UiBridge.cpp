@@ -8,6 +8,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UiFonts.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiScreen.h"
 
@@ -102,6 +103,7 @@ void UiBridge::Ensure() {
         s.added = true;
     }
     if (!s.drawer) s.drawer = Renderer::AddOverlayDrawer([] { ui::UiRenderer::Draw(); });
+    Renderer::overlayPrepare = [] { return ui::UiFonts::Prepare(); };
 }
 
 }  // namespace eng

@@ -412,6 +412,12 @@ void RenderSettings::Reset() {
     fogStartDistance = 0;
     fogEndDistance = 300;
     ambientLight = {0.2f, 0.2f, 0.2f, 1};
+    ambientMode = AmbientMode::Flat;
+    ambientSkyColor = ambientEquatorColor = ambientGroundColor = ambientLight;
+    skyGradient = false;
+    skyHorizonColor = {0.62f, 0.74f, 0.86f, 1};
+    skyZenithColor = {0.25f, 0.45f, 0.78f, 1};
+    sunWrap = 0;
 }
 
 // ---- QualitySettings

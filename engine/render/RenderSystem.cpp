@@ -134,6 +134,7 @@ FrameLights GatherLights(const Vector3& eye) {
         fl.hasDirectional = true;
         fl.direction = dir->transform()->forward();
         fl.directionalColor = dir->color * dir->intensity;
+        fl.directionalShadows = dir->shadows;
     }
     // The nearest point lights, as many as the quality level allows.
     std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
@@ -183,6 +184,76 @@ void RecyclePasses() {
         for (auto& b : p.batches) s.spareBatches.push_back(std::move(b));
         p.batches.clear();
         p.effects.clear();
+        p.shadow.enabled = false;
+        p.shadow.casters.clear();
+    }
+}
+
+// The sun's view of a sphere around the camera's frustum out to the shadow distance, snapped to whole
+// shadow-map texels so that edges stay put while the camera moves.
+constexpr int kShadowMapSize = 1024;
+constexpr float kShadowCasterReach = 250;  // metres up-sun of the sphere that still cast into it
+
+void BuildShadows(const Camera& cam, CameraPass& pass) {
+    ShadowPass& sh = pass.shadow;
+    const FrameLights& l = pass.lights;
+    float dist = std::min(QualitySettings::shadowDistance(), cam.farClipPlane);
+    if (!l.hasDirectional || l.directionalShadows == LightShadows::None || dist <= cam.nearClipPlane || cam.orthographic)
+        return;
+    const Transform* t = cam.transform();
+    Vector3 fwd = t->forward(), right = t->right(), up = t->up();
+    float ty = std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad), tx = ty * cam.aspect();
+    Vector3 corners[8];
+    int n = 0;
+    for (float d : {cam.nearClipPlane, dist})
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) corners[n++] = pass.eye + fwd * d + right * (sx * tx * d) + up * (sy * ty * d);
+    Vector3 centre = Vector3::zero;
+    for (auto& c : corners) centre += c;
+    centre = centre / 8.0f;
+    float radius = 0;
+    for (auto& c : corners) radius = std::max(radius, (c - centre).magnitude());
+    radius = std::ceil(radius);
+    Vector3 dir = l.direction.normalized();
+    Quaternion rot = Quaternion::LookRotation(dir, std::abs(dir.y) > 0.99f ? Vector3::forward : Vector3::up);
+    // Snap the centre in the light's plane.
+    float texel = 2 * radius / kShadowMapSize;
+    Vector3 local = Quaternion::Inverse(rot) * centre;
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    centre = rot * local;
+    Vector3 origin = centre - dir * (radius + kShadowCasterReach);
+    Matrix4x4 view = Matrix4x4::TRS(origin, rot, Vector3::one).inverse();
+    Matrix4x4 proj = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.5f, 2 * radius + kShadowCasterReach);
+    sh.viewProj = proj * view;
+    sh.distance = dist;
+    sh.soft = l.directionalShadows == LightShadows::Soft;
+    sh.enabled = true;
+
+    auto planes = FrustumPlanes(sh.viewProj);
+    // Few distinct meshes cast (the unit primitives mostly): the last one hit is checked first.
+    size_t last = 0;
+    auto casterOf = [&](const Mesh* mesh, int part) -> Batch& {
+        if (last < sh.casters.size() && sh.casters[last].mesh == mesh && sh.casters[last].subMesh == part) return sh.casters[last];
+        for (last = 0; last < sh.casters.size(); ++last)
+            if (sh.casters[last].mesh == mesh && sh.casters[last].subMesh == part) return sh.casters[last];
+        sh.casters.push_back(Batch{mesh, part, &DefaultMaterial(), nullptr, {}, {}, 0});
+        return sh.casters.back();
+    };
+    for (auto* r : S().lists.renderers.items) {
+        if (!r || r->shadowCastingMode == ShadowCastingMode::Off || !r->isActiveAndEnabled() ||
+            r->kind() != Renderer::Kind::Mesh || !InMask(cam.cullingMask, r->gameObject()))
+            continue;
+        if (!Inside(planes, r->bounds())) continue;
+        const Mesh* mesh = static_cast<MeshRenderer*>(r)->drawMesh();
+        if (!mesh) continue;
+        int parts = std::max(1, std::min(mesh->subMeshCount(), static_cast<int>(std::max<size_t>(r->sharedMaterials.size(), 1))));
+        const Matrix4x4& model = r->transform()->localToWorldMatrix();
+        for (int i = 0; i < parts; ++i) {
+            const Material* mat = i < static_cast<int>(r->sharedMaterials.size()) ? r->sharedMaterials[i].get() : nullptr;
+            if (mat && mat->transparent()) continue;
+            casterOf(mesh, i).models.push_back(model);
+        }
     }
 }
 
@@ -242,22 +313,28 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
                 bt.tints.push_back(tint);
                 continue;
             }
+            // Opaque batches go nearest first (by their nearest renderer's box) so that the depth test
+            // spares the shading of what lies behind.
+            Vector3 d = Vector3::Max(Vector3::zero, Vector3::Max(b.min() - pass.eye, pass.eye - b.max()));
+            float near = d.sqrMagnitude();
             int& slot = s.batchOfKey[static_cast<size_t>(part.key)];
             if (slot < 0) {
                 slot = static_cast<int>(pass.batches.size());
                 s.touchedKeys.push_back(part.key);
-                NewBatch(pass.batches, mesh, i, mat, part.extra, 0);
+                NewBatch(pass.batches, mesh, i, mat, part.extra, near);
             }
             Batch& bt = pass.batches[static_cast<size_t>(slot)];
             bt.models.push_back(model);
             bt.tints.push_back(tint);
+            bt.sortDistance = std::min(bt.sortDistance, near);
         }
     }
     for (int k : s.touchedKeys) s.batchOfKey[static_cast<size_t>(k)] = -1;
     s.touchedKeys.clear();
-    // Opaque batches grouped by shader so state changes stay few; transparent ones back to front.
+    // Opaque batches by queue, then nearest first; transparent ones back to front.
     std::stable_sort(pass.batches.begin(), pass.batches.end(), [](const Batch& a, const Batch& b) {
-        return a.material->renderQueue() < b.material->renderQueue();
+        int qa = a.material->renderQueue(), qb = b.material->renderQueue();
+        return qa != qb ? qa < qb : a.sortDistance < b.sortDistance;
     });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Batch& a, const Batch& b) { return a.sortDistance > b.sortDistance; });
@@ -273,6 +350,8 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
         pass.effects.push_back(std::move(d));
     }
     stats.drawCalls += static_cast<int>(pass.batches.size() + pass.effects.size());
+    // The shadow map is drawn only in a window; headless there is nothing to look at.
+    if (BackendReady() && &cam == Camera::main()) BuildShadows(cam, pass);
 }
 
 void RenderSystem::OnAnimate(float dt) {

@@ -79,7 +79,7 @@ struct Batch {
     const MaterialPropertyBlock* block = nullptr;  ///< overrides beyond the colour, or null
     std::vector<Matrix4x4> models;
     std::vector<Color> tints;                      ///< per instance, multiplies the material colour
-    float sortDistance = 0;
+    float sortDistance = 0;  ///< opaque: squared distance to the nearest box; transparent: along the view
 };
 struct EffectDraw {
     const Material* material = nullptr;
@@ -90,10 +90,19 @@ struct FrameLights {
     bool hasDirectional = false;
     Vector3 direction{0, -1, 0};  ///< where the light travels
     Color directionalColor = Color::black;
+    LightShadows directionalShadows = LightShadows::None;
     int pointCount = 0;
     Vector3 pointPosition[kMaxPointLights];
     Color pointColor[kMaxPointLights];
     float pointRange[kMaxPointLights] = {};
+};
+/// The sun's shadow map for one camera: one cascade covering the view out to the shadow distance.
+struct ShadowPass {
+    bool enabled = false;
+    bool soft = false;                  ///< filtered edges (Soft) or one tap (Hard)
+    Matrix4x4 viewProj;                 ///< world to the shadow map's clip space
+    float distance = 0;                 ///< metres from the camera where shadows have faded out
+    std::vector<Batch> casters;         ///< depth only: one batch per mesh part
 };
 struct CameraPass {
     const Camera* camera = nullptr;
@@ -105,6 +114,7 @@ struct CameraPass {
     std::vector<Batch> batches;
     std::vector<EffectDraw> effects;
     FrameLights lights;
+    ShadowPass shadow;
 };
 struct FlareDraw {
     Vector2 screen;  ///< pixels, from the bottom-left

@@ -82,6 +82,9 @@ public:
     /// Drawers are dropped by the test reset; register them again (e.g. when your system registers).
     static int AddOverlayDrawer(std::function<void()> draw);
     static void RemoveOverlayDrawer(int id);
+    /// Runs before each ImGui frame of a drawn frame (the UI bakes its font sizes here); true when the
+    /// font atlas changed and its texture must be sent again. One at a time; kept across the test reset.
+    static inline std::function<bool()> overlayPrepare;
     /// The last frame drawn in the window (empty headless).
     static Image ReadPixels();
     /// Writes the last frame as PNG; false with a log line when there is no frame or the file fails.

@@ -1,6 +1,5 @@
 #include "game/garage/SoundsEffects.h"
 
-#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
@@ -14,11 +13,9 @@ const bool g_reset = eng::StaticReset::Register([] {
     SoundsEffects::oneTime = true;
 });
 
-/// A clip from the content root, or null when it is missing or unreadable (logged once by the loaders).
+/// A clip from the content root, or null when it is missing or unreadable (the loader names it once).
 std::shared_ptr<eng::AudioClip> LoadClip(const std::string& name) {
-    auto file = eng::Resources::Resolve(SoundsEffects::kClipFolder + name);
-    if (!file) return nullptr;
-    return eng::AudioClip::Load(file->string());
+    return eng::AudioClip::Load(SoundsEffects::kClipFolder + name);
 }
 }  // namespace
 

@@ -65,6 +65,8 @@ protected:
         crashF->gameObject()->SetActive(false);
         auto* main = Child(go->transform(), "Main", {0, 0.3f, 0});
         auto* b = go->AddComponent<BikeControl>();
+        // The game's bikes ride with a low centre of mass; the field's default lifts the front at full throttle.
+        b->BikeCOM = {0, 0, 0.08f};
         b->bikeSetting.MainBody = eng::Handle<eng::Transform>(body);
         b->bikeSetting.bikeSteer = eng::Handle<eng::Transform>(steerT);
         b->bikeWheels.wheels = {eng::Handle<eng::Transform>(wheelF), eng::Handle<eng::Transform>(wheelB),

@@ -228,8 +228,8 @@ TEST_F(RidingRigTest, BurnoutKeyAtRestSpinsTheRearWithSmokeAndRpm) {
     Vector3 start = bike->transform()->position();
     Input::SetScriptedKey(KeyCode::V, true);
     Steps(2);
-    Input::SetScriptedAxis("Vertical", 1);  // on the keyboard the throttle revs it
-    Seconds(0.6f);
+    Input::SetScriptedAxis("Vertical", 1);  // on the keyboard the throttle revs it (the axis takes 0.3 s to open)
+    Seconds(0.75f);
     EXPECT_TRUE(bike->burnout);
     EXPECT_TRUE(bike->isBurningOut);
     EXPECT_LT((bike->transform()->position() - start).magnitude(), 1.0f);

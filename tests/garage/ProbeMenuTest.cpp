@@ -126,6 +126,7 @@ TEST(ProbeMenu, APortugueseLocaleOnAnEnglishPhoneSavesFiveShowsEnglishThenPortug
     p({{"cmd", "pointer"}, {"action", "release"}, {"x", 640}, {"y", 320}});
     p({{"cmd", "seconds"}, {"t", 6}});
     EXPECT_EQ(p({{"cmd", "scenes"}})["active"], "Riding");
+    EXPECT_EQ(p.Text("THE MANAGER/ButtonChangeCamera/Label"), "CÂM");
     EXPECT_EQ(p.Text("THE MANAGER/ButtonAccel/Label"), "ACELERA");
     EXPECT_EQ(p.LogCount("There is localization error"), 0);
     p({{"cmd", "quit"}});
@@ -170,7 +171,8 @@ TEST(ProbeDevice, ControlsAnswerWithTheStateTheyLeaveAndRefuseBadValues) {
     p({{"cmd", "load"}, {"scene", "Menu"}});
     EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "press"}, {"x", 640}, {"y", 80}})["hovered"], "Background");
     EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "drag"}, {"x", 640}, {"y", 320}})["hovered"], "DriveButton");
-    EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "release"}, {"x", 640}, {"y", 320}, {"id", 0}})["hovered"], "DriveButton");
+    EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "release"}, {"x", 640}, {"y", 320}, {"id", 0}})["hovered"], "")
+        << "a lifted finger hovers nothing";
     p({{"cmd", "frames"}, {"n", 2}});
     EXPECT_FALSE(p({{"cmd", "find"}, {"object", "MenuCanvas/LoadingScreen"}})["active"].get<bool>())
         << "a press that began elsewhere is no click";

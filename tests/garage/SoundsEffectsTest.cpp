@@ -119,7 +119,7 @@ TEST_F(Sounds, AMissingClipIsSilentAndNamedOnce) {
     auto* src = MakePlayer();
     SoundsEffects::PlaySounds("Hohoho");
     EXPECT_EQ(src->oneShotCount(), 0);
-    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning, "sounds/Hohoho"), 1);
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Info, "sounds/Hohoho"), 1);
     SoundsEffects::PlaySounds("MoneyCount");
     EXPECT_EQ(src->oneShotCount(), 1);
 }
@@ -129,9 +129,7 @@ TEST(GameClips, EveryNamedSoundIsAShortAudibleClip) {
     const char* source = std::getenv("MOTOCITY_SOURCE");
     eng::Resources::SetRoot(std::string(source ? source : ".") + "/content");
     for (auto& s : SoundsEffects::Sounds()) {
-        auto file = eng::Resources::Resolve(std::string(SoundsEffects::kClipFolder) + s.name);
-        ASSERT_TRUE(file) << s.name;
-        auto clip = eng::AudioClip::Load(file->string());
+        auto clip = eng::AudioClip::Load(std::string(SoundsEffects::kClipFolder) + s.name + ".wav");
         ASSERT_TRUE(clip) << s.name;
         EXPECT_GT(clip->length(), 0.03f) << s.name;
         EXPECT_LT(clip->length(), 2.0f) << s.name;

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -155,3 +156,39 @@ TEST_F(FaultScriptTest, AttributionFailureIsLoggedByTheStandIn) {
 }
 
 }  // namespace
+
+struct DeliveryCase {
+    const char* name;
+    sdk::CallScript script;
+    bool delivered;    // in the file after 3 s
+    int warnings;      // lines about delivery
+};
+class AnalyticsDelivery : public FaultScriptTest, public ::testing::WithParamInterface<DeliveryCase> {};
+
+TEST_P(AnalyticsDelivery, TheEventsFileInTheSaveDirectoryHoldsWhatWasDelivered) {
+    const auto& c = GetParam();
+    auto dir = std::filesystem::path(::testing::TempDir()) / fmt::format("sdk_save_{}", c.name);
+    std::filesystem::remove_all(dir);
+    sdk::FaultScript::Set("analytics.send", c.script);
+    ASSERT_TRUE(sdk::Analytics::OpenGameFile(dir.string()));
+    sdk::Analytics::LogEvent("ride_start");
+    sdk::Analytics::LogEvent("crash", {{"speed", 42}});
+    for (int i = 0; i < 90; ++i) eng::Runtime::Tick(1.0f / 30);
+    sdk::Analytics::CloseFileSink();
+    EXPECT_EQ(sdk::Analytics::Count("crash"), 1) << "the game's own record keeps every event";
+    std::ifstream in(dir / "analytics_events.jsonl");
+    ASSERT_TRUE(in) << "the file is made in the save directory";
+    int lines = 0;
+    for (std::string l; std::getline(in, l);) ++lines;
+    EXPECT_EQ(lines, c.delivered ? 2 : 0);
+    EXPECT_EQ(sdk::Analytics::Undelivered(), c.delivered ? 0 : 2);
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Warning, "Analytics: events are not delivered"), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, AnalyticsDelivery,
+    ::testing::Values(DeliveryCase{"Works", {}, true, 0},
+                      DeliveryCase{"Slow", {sdk::Outcome::Slow, 1.0f}, true, 0},
+                      DeliveryCase{"Fails", {sdk::Outcome::Failure, 0, "offline"}, false, 1},
+                      DeliveryCase{"NeverAnswers", {sdk::Outcome::Never}, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "EngineFixture.h"
+#include "engine/content/Resources.h"
 #include "sdk/Consent.h"
 #include "sdk/FaultScript.h"
 #include "engine/prefs/Prefs.h"
@@ -129,3 +130,15 @@ TEST_F(RemoteConfigTest, ConsentStatusIsKeptOnTheDeviceAndTheDialogHookAnswersTh
 }
 
 }  // namespace
+
+TEST_F(RemoteConfigTest, WithNoServerSetTheShippedFileAnswersWithTheGamesDefaults) {
+    const char* src = std::getenv("MOTOCITY_SOURCE");
+    eng::Resources::SetRoot(std::string(src ? src : ".") + "/content");
+    sdk::RemoteConfig::SetServerFile("");
+    sdk::RemoteConfig rc;
+    auto f = Fetch(rc);
+    ASSERT_FALSE(f.IsFaulted()) << f.Error().message;
+    EXPECT_EQ(rc.GetValue("limit_fall").text, "60");
+    EXPECT_EQ(rc.GetValue("camera_xp").source, sdk::ValueSource::Remote);
+    EXPECT_EQ(rc.GetValue("camera_xp").text, "0");
+}

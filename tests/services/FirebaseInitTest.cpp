@@ -132,6 +132,18 @@ TEST_F(FirebaseInitTest, BadCredentialsOrAMissingBannerAreLoggedNotFatal) {
     EXPECT_EQ(CountOf("NOT-HEX"), 0);
 }
 
+TEST_F(FirebaseInitTest, WithoutRevenueCredentialsTheBridgeStaysOffWithOneInfoLine) {
+    sdk::ServiceSettings::Set("mtgAppId", "");
+    sdk::ServiceSettings::Set("mtgAppKey", "");
+    chain->Awake();
+    chain->IniciarFirebase();
+    RunUntil(6);
+    EXPECT_FALSE(sdk::RevenueBridge::Initialized());
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Info, "Mintegral: no app id and key configured"), 1) << Dump();
+    EXPECT_EQ(CountOf("Mintegral: app id or app key missing or malformed"), 0) << Dump();
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error, "Mintegral"), 0);
+}
+
 TEST_F(FirebaseInitTest, ADeactivatedObjectCanStartAgainLater) {
     chain->IniciarFirebase();
     chain->gameObject()->SetActive(false);

@@ -117,7 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"OverlappingStreamingAreas", "map/zones.json", "\"port\": [{\"min\": [880,", "\"port\": [{\"min\": [800,",
                  "map/zones.json: /areas/port/0: overlaps an area box of zone \"city\" at /areas/city/0"},
         BadInput{"FixedPointNotANumber", "fixed_points.json", "[-477, 5, -190]", "[-477, \"5\", -190]",
-                 "fixed_points.json: /points/0/pos/1: expected a number"}),
+                 "fixed_points.json: /points/0/pos/1: expected a number"},
+        BadInput{"BikeSpeedBarBeyondTheGarage", "map/bikes.json", "\"speedBar\": 1100", "\"speedBar\": 9000100",
+                 "map/bikes.json: /catalogue/11/speedBar: expected 100 to 1250"},
+        BadInput{"BikeClassNotTheGarages", "map/bikes.json", "\"model\": \"Vespa\", \"kind\": \"scooter\", \"class\": \"D\"",
+                 "\"model\": \"Vespa\", \"kind\": \"scooter\", \"class\": \"A\"", "map/bikes.json: /catalogue/2/class: the garage gives bike 2 the class D"},
+        BadInput{"BikeFigureWithoutUnit", "map/bikes.json", "\"drag\": {\"unit\": \"1/s, linear air drag of the body\", ",
+                 "\"drag\": {\"unit\": \"\", ", "map/bikes.json: /fields/drag/unit: a unit is required"},
+        BadInput{"BikeFigureUndocumented", "map/bikes.json", "\"drag\": 0.005,", "\"drag\": 0.005, \"boost\": 2,",
+                 "map/bikes.json: /drive/boost: unknown key \"boost\""},
+        BadInput{"GroundTagUnknown", "map/ground.json", "\"name\": \"Beach\", \"tag\": \"ground\"",
+                 "\"name\": \"Beach\", \"tag\": \"sand\"", "map/ground.json: /slabs/2/tag: tag \"sand\" is not in map/lists.json"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Generator, BuildListLayersAndTagsAreThoseTheGameNames) {

@@ -35,6 +35,9 @@ protected:
         std::ifstream in(SourceDir() / "content/scenes/Boot.json", std::ios::binary);
         ASSERT_TRUE(in) << "content/scenes/Boot.json";
         Write("scenes/Boot.json", std::string(std::istreambuf_iterator<char>(in), {}));
+        std::ifstream server(SourceDir() / "content/remote_config.json", std::ios::binary);
+        ASSERT_TRUE(server) << "content/remote_config.json";
+        Write("remote_config.json", std::string(std::istreambuf_iterator<char>(server), {}));
     }
     void TearDown() override {
         sdk::FaultScript::Clear();
@@ -327,3 +330,46 @@ TEST_F(ConsentDialogTest, TheDesktopDialogAnswersOnceAndGoes) {
 }
 
 }  // namespace
+
+struct ServiceFaultCase {
+    const char* name;
+    const char* call;
+    sdk::Outcome outcome;
+    const char* line;  // the one line that says what happened to the service (null: nothing to say)
+};
+class BootWithAFaultyService : public BootTest, public ::testing::WithParamInterface<ServiceFaultCase> {};
+
+TEST_P(BootWithAFaultyService, ReachesThePlayableSceneWithOneClearLine) {
+    const auto& c = GetParam();
+    if (std::string(c.call) != "none") sdk::FaultScript::Set(c.call, {c.outcome, 3.0f, "scripted fault"});
+    if (std::string(c.call).rfind("consent.form", 0) == 0) sdk::FaultScript::SetFact("consent.status", "required");
+    LaterRun();
+    Boot();
+    ASSERT_GT(UntilLoadStarts(120), 0) << Dump();
+    UntilIdle();
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Menu"})) << Dump();
+    if (c.line) EXPECT_EQ(CountOf(c.line), 1) << Dump();
+    // Unconfigured revenue credentials and the shipped server file are a normal set-up.
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error, "Mintegral"), 0) << Dump();
+    if (c.outcome != sdk::Outcome::Failure) EXPECT_EQ(CountOf("la descarga ha fallado"), 0) << Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, BootWithAFaultyService,
+    ::testing::Values(
+        ServiceFaultCase{"NothingScripted", "none", sdk::Outcome::Success, "Remote Config: descarga terminada"},
+        ServiceFaultCase{"DependenciesFail", "app.checkDependencies", sdk::Outcome::Failure, "Could not resolve all Firebase dependencies"},
+        ServiceFaultCase{"DependenciesSlow", "app.checkDependencies", sdk::Outcome::Slow, "Remote Config: descarga terminada"},
+        ServiceFaultCase{"DependenciesNever", "app.checkDependencies", sdk::Outcome::Never, "[RemoteConfig] no answer after 2.0 s"},
+        ServiceFaultCase{"FetchFails", "remoteconfig.fetch", sdk::Outcome::Failure, "Remote Config: la descarga ha fallado. scripted fault"},
+        ServiceFaultCase{"FetchSlow", "remoteconfig.fetch", sdk::Outcome::Slow, "Remote Config: descarga terminada"},
+        ServiceFaultCase{"FetchNever", "remoteconfig.fetch", sdk::Outcome::Never, nullptr},
+        ServiceFaultCase{"ConsentFails", "consent.update", sdk::Outcome::Failure, "AdmobUMP: scripted fault"},
+        ServiceFaultCase{"ConsentSlow", "consent.update", sdk::Outcome::Slow, nullptr},
+        ServiceFaultCase{"ConsentNever", "consent.update", sdk::Outcome::Never, "[Consent] no answer after 60.0 s"},
+        ServiceFaultCase{"ConsentFormNever", "consent.form", sdk::Outcome::Never, "[Consent] no answer after 60.0 s"},
+        ServiceFaultCase{"AttributionFails", "attribution.init", sdk::Outcome::Failure, "Singular: initialisation failed: scripted fault"},
+        ServiceFaultCase{"AttributionNever", "attribution.init", sdk::Outcome::Never, nullptr},
+        ServiceFaultCase{"AnalyticsFails", "analytics.send", sdk::Outcome::Failure, nullptr},
+        ServiceFaultCase{"AnalyticsNever", "analytics.send", sdk::Outcome::Never, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -48,6 +48,7 @@ struct Drive {
     double maxLaunchTorque;       ///< N m: the rear tyre's grip
     std::array<double, 5> forwardFriction, sidewaysFriction;  ///< extremum slip and value, asymptote slip and value, stiffness
     double offRoadSideGrip;       ///< sideways stiffness of the cross bikes
+    double wheelDampingRate;      ///< N m per rad/s
 };
 
 /// Everything tools/map/bikes.json says.

@@ -95,7 +95,8 @@ std::vector<OJson> Boot(const Node& desc, int uiLayer) {
     notice["children"].push_back(Element(ui, "Title", Centered(0, 150, 700, 60), {Label(privacy["title"].Str(), 36)}));
     notice["children"].push_back(Element(ui, "Body", Centered(0, 40, 700, 140), {Label(privacy["body"].Str(), 20)}));
     OJson button = Element(ui, "AceptButton", Centered(0, -90, 620, 70),
-                           {Image("#F39C12"), ButtonTo(Binding(manager, "LoadingManager", "AceptPrivacy"))});
+                           {Image("#F39C12"), ButtonTo(Binding(manager, "LoadingManager", "AceptPrivacy")),
+                            Comp("RectMask2D")});
     button["id"] = accept;
     OJson glowObject = Element(ui, "ButtonResplandor", Rect({0.5, 0.5}, {0.5, 0.5}, {-310, 0}, {40, 70}),
                                {Comp("Image", {{"color", "#FFFFFF59"}, {"raycastTarget", false}})});

@@ -1,0 +1,106 @@
+// Long rides through the probe on the game's content: a minute of full throttle on a straight road
+// of each world scene, three minutes round a city block, every bike up to its top speed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "RideFixture.h"
+
+using namespace ridetest;
+
+namespace {
+
+struct StraightCase {
+    const char* name;
+    int world;
+    Straight road;
+};
+
+bool Trace() { return std::getenv("RIDE_TRACE") != nullptr; }
+
+}  // namespace
+
+class FullThrottle : public ::testing::TestWithParam<StraightCase> {};
+
+// At full speed a fraction of a degree of pitch must not read as suspension travel: the damper
+// would let the body down onto its box collider and the bike would slide on it.
+TEST_P(FullThrottle, AMinuteOnAStraightRoadKeepsAcceleratingOnItsWheels) {
+    const auto& c = GetParam();
+    Ride ride(c.world, 0);
+    ASSERT_TRUE(ride.running());
+    ride.PlaceAt(c.road);
+    ride.Axis("Vertical", 1);
+    double best = 0, lowest = 1e9;
+    const double top = ride.Get("BikeControl", "bikeSetting")["LimitForwardSpeed"];
+    for (int i = 0; i < 120; ++i) {  // 60 s in half seconds
+        ride.Advance(0.5);
+        BikeState b = ride.State();
+        if (Trace()) std::printf("%s t %.1f v %.2f y %.3f gear %d along %.0f\n", c.name, 0.5 * (i + 1), b.speed, b.y, b.gear, Ride::Along(c.road, b));
+        ASSERT_FALSE(b.crash) << "at " << 0.5 * (i + 1) << " s";
+        // The wheels stand on the road: the body keeps its height over the surface.
+        lowest = std::min(lowest, b.y - c.road.top);
+        ASSERT_GT(b.y - c.road.top, 0.2) << "sunk into the road at " << 0.5 * (i + 1) << " s";
+        // At the speed limit the drive cuts in and out; below it the speed only grows.
+        if (b.kmHora < 0.97 * top) ASSERT_GE(b.speed, best - 0.3) << "slowed with the throttle held at " << 0.5 * (i + 1) << " s";
+        best = std::max(best, b.speed);
+        if (Ride::Along(c.road, b) > c.road.length) ride.Treadmill(c.road, b, c.road.length - 40);
+    }
+    EXPECT_GT(best * 2.7, 0.9 * top) << "top speed " << top;
+    EXPECT_TRUE(ride.lastError.empty()) << ride.lastError;
+    std::printf("%s: top %.0f of %.0f dash km/h, lowest body height over the road %.3f m\n", c.name, best * 2.7, top, lowest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worlds, FullThrottle,
+    ::testing::Values(StraightCase{"MyCity", 3, {170, -490, 0, 680, 3.5}},
+                      StraightCase{"Industry", 4, {-1100, -1150, 0, 1300, -0.3}},
+                      StraightCase{"PortNewV2", 6, {1618, -260, 0, 520, 3.5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CityLoop, ThreeMinutesRoundABlockWithoutACrashOrAStop) {
+    Ride ride(3, 0);
+    ASSERT_TRUE(ride.running());
+    ride.PlaceAt({170, -100, 0, 0, 3.5});
+    BlockLoop loop;
+    int laps = 0;
+    size_t lastCorner = 0;
+    for (int i = 0; i < 1800; ++i) {  // 180 s in tenths
+        BikeState b = ride.State();
+        loop.Drive(ride, b);
+        ride.Advance(0.1);
+        if (loop.next == 0 && lastCorner != 0) ++laps;
+        lastCorner = loop.next;
+        if (Trace() && i % 10 == 0) std::printf("loop t %.1f x %.1f z %.1f yaw %.0f v %.1f corner %zu\n", i * 0.1, b.x, b.z, b.yaw, b.speed, loop.next);
+        ASSERT_FALSE(b.crash) << "at " << i * 0.1 << " s";
+        if (i > 50) ASSERT_GT(b.speed, 1.0) << "stopped at " << i * 0.1 << " s at (" << b.x << ", " << b.z << ")";
+    }
+    EXPECT_GE(laps, 2);
+    EXPECT_TRUE(ride.lastError.empty()) << ride.lastError;
+    std::printf("city loop: %d laps in 180 s\n", laps);
+}
+
+class EveryBike : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryBike, ReachesNinetyPercentOfItsTopSpeed) {
+    const int bike = GetParam();
+    Ride ride(3, bike);
+    ASSERT_TRUE(ride.running());
+    const Straight avenue{170, -490, 0, 680, 3.5};
+    ride.PlaceAt(avenue);
+    ride.Axis("Vertical", 1);
+    const double top = ride.Get("BikeControl", "bikeSetting")["LimitForwardSpeed"];
+    double best = 0, t100 = -1;
+    for (int i = 0; i < 180 && best < 0.9 * top; ++i) {  // up to 90 s
+        ride.Advance(0.5);
+        BikeState b = ride.State();
+        ASSERT_FALSE(b.crash) << "at " << 0.5 * (i + 1) << " s";
+        best = std::max(best, b.kmHora);
+        if (t100 < 0 && b.speed * 3.6 >= 100) t100 = 0.5 * (i + 1);
+        if (Ride::Along(avenue, b) > avenue.length) ride.Treadmill(avenue, b, avenue.length - 40);
+    }
+    EXPECT_GE(best, 0.9 * top);
+    std::printf("bike %d: %.0f of %.0f dash km/h; 0-100 real km/h in %.1f s\n", bike, best, top, t100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, EveryBike, ::testing::Range(0, 18),
+                         [](const auto& info) { return "Bike" + std::to_string(info.param); });
