@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -185,6 +186,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     // A resource path under the content root, like every other content file.
     std::string why;
     auto file = Resources::Resolve(path, why);
+    // A path the store resolved already is taken when it is still inside the root.
+    if (!file && std::filesystem::path(path).is_absolute()) file = Resources::Contain(path, why);
     if (!file) {
         if (why == "nothing") Log::ErrorF("AudioClip: \"{}\" not found", path);
         else Log::ErrorF("AudioClip: \"{}\" refused: {}", path, why);

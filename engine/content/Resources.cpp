@@ -232,6 +232,21 @@ std::optional<fs::path> Resources::Resolve(const std::string& path, std::string&
     return real;
 }
 
+std::optional<fs::path> Resources::Contain(const fs::path& file, std::string& why) {
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(fs::absolute(S().root, ec), ec);
+    fs::path real = fs::canonical(file, ec);
+    if (ec) {
+        why = "nothing";
+        return std::nullopt;
+    }
+    if (!Inside(root, real) || !fs::is_regular_file(real, ec)) {
+        why = "it leads out of the content root";
+        return std::nullopt;
+    }
+    return real;
+}
+
 std::optional<Json> Resources::ReadJson(const std::string& path) {
     std::string why;
     auto j = ReadJson(path, why);

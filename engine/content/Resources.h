@@ -73,6 +73,8 @@ public:
     static std::optional<std::filesystem::path> Resolve(const std::string& path);
     /// The same without a log line: on failure `why` says what went wrong ("nothing" when missing).
     static std::optional<std::filesystem::path> Resolve(const std::string& path, std::string& why);
+    /// A file path already resolved (absolute) when it lies inside the root, else nothing with `why`.
+    static std::optional<std::filesystem::path> Contain(const std::filesystem::path& file, std::string& why);
     /// Reads and parses a JSON file under the root; errors name the file.
     static std::optional<Json> ReadJson(const std::string& path);
     /// The same without a log line, for callers that say what the failure means in their own line.

@@ -216,6 +216,7 @@ TEST_F(AudioTest, ClipPathsStayInsideTheContentRoot) {
         EXPECT_FALSE(AudioClip::Load(path));
         EXPECT_EQ(Log::Count(LogLevel::Error, "AudioClip: \"" + path + "\" refused"), 1);
     }
+    EXPECT_TRUE(AudioClip::Load((dir / Write("inside.wav", wav)).string())) << "resolved already, and inside";
     // A file of the same name in the working directory does not win over the content root.
     std::ofstream("cwdtest_inroot.wav", std::ios::binary) << "not a wav";
     Write("cwdtest_inroot.wav", wav);
