@@ -274,7 +274,7 @@ bool Resources::ReadText(const std::string& path, std::string& data, std::string
     return true;
 }
 
-std::optional<Json> ParseJson(std::string_view text, std::string& why) {
+long long JsonTooDeepAt(std::string_view text) {
     int depth = 0;
     bool inString = false, escaped = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -286,13 +286,18 @@ std::optional<Json> ParseJson(std::string_view text, std::string& why) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth) {
-                why = fmt::format("bad JSON at byte {}: nested deeper than {} levels", i + 1, kMaxJsonDepth);
-                return std::nullopt;
-            }
+            if (++depth > kMaxJsonDepth) return static_cast<long long>(i);
         } else if (c == ']' || c == '}') {
             --depth;
         }
+    }
+    return -1;
+}
+
+std::optional<Json> ParseJson(std::string_view text, std::string& why) {
+    if (long long at = JsonTooDeepAt(text); at >= 0) {
+        why = fmt::format("bad JSON at byte {}: nested deeper than {} levels", at + 1, kMaxJsonDepth);
+        return std::nullopt;
     }
     try {
         return Json::parse(text);

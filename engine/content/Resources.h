@@ -96,6 +96,9 @@ private:
 
 /// Deepest nesting of lists and objects a content or settings file may have.
 constexpr int kMaxJsonDepth = 256;
+/// Byte offset (from 0) at which the text's lists and objects first nest deeper than kMaxJsonDepth, or
+/// -1 when they never do. Brackets inside strings do not count.
+long long JsonTooDeepAt(std::string_view text);
 /// Parses the JSON text of a file. Null, with `why` giving the byte and the reason, when it is not
 /// JSON or nests deeper than kMaxJsonDepth (which would exhaust the stack of whoever walks it).
 std::optional<Json> ParseJson(std::string_view text, std::string& why);

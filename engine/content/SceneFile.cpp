@@ -44,26 +44,6 @@ Json ToJson(simdjson::dom::element e) {
     return nullptr;
 }
 
-// Deepest nesting, with the same count ParseJson applies.
-bool WithinDepth(std::string_view text) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 void BuildObjects(HierarchyBuilder& b, const Json& objects, Scene scene) {
     LoadContext::PathScope s(b, "objects");
     if (!objects.is_array()) {
@@ -83,7 +63,7 @@ std::optional<SceneDocument> SceneDocument::Parse(std::string text, std::string&
     auto fast = std::make_shared<Fast>();
     // A UTF-8 byte-order mark, numbers too big for 64 bits and anything else the fast reader
     // refuses take the usual road.
-    if (WithinDepth(text) && !fast->parser.parse(text).get(fast->root)) {
+    if (JsonTooDeepAt(text) < 0 && !fast->parser.parse(text).get(fast->root)) {
         d.fast_ = std::move(fast);
         return d;
     }
