@@ -42,6 +42,8 @@ ride() {
     echo "{\"cmd\":\"axis\",\"name\":\"Horizontal\",\"value\":${steer[$(( (t / 10) % ${#steer[@]} ))]}}"
     echo '{"cmd":"seconds","t":10}'
     echo '{"cmd":"get","object":"Player(Clone)","component":"BikeControl","field":"kmHora"}'
+    # A rider who hit a wall puts the bike back up, as the reset button does.
+    [ $(( t % 30 )) -eq 20 ] && echo '{"cmd":"call","object":"Player(Clone)","component":"BikeControl","method":"RestartBike"}'
     t=$((t + 10))
   done
   echo '{"cmd":"quit"}'
