@@ -230,6 +230,7 @@ private:
     std::vector<Rect2> occupied_;   // placed buildings and props
     std::vector<OJson> groundObjects_;
     OJson sea_;
+    OJson seabed_;
     std::vector<OJson> restricted_;
     GroundModel base_;
     read::HeightField terrain_;
@@ -396,10 +397,15 @@ void World::BuildGround() {
     }
     BuildTerrain(Open("map/offroad.json")["terrain"]);
     Node sea = g["sea"];
-    sea.Only({"min", "max", "y", "color"});
+    sea.Only({"min", "max", "y", "depth", "color"});
     auto mn = sea["min"].Vec2(), mx = sea["max"].Vec2();
     Box b = SlabBox(mn[0], mn[1], mx[0], mx[1], sea["y"].Num(), 0.01);
     sea_ = emit::Visual("Sea", b, {"box", ColorOf(sea, "#2a5f8a"), ""});
+    // A bike ridden off the coast comes to rest on the seabed instead of falling for ever. It is no
+    // ground for placing things: the map's own checks and props see the sea.
+    double depth = sea["depth"].Positive();
+    Box bed = SlabBox(mn[0], mn[1], mx[0], mx[1], sea["y"].Num() - depth, 1);
+    seabed_ = emit::NoShadow(emit::Solid("Seabed", bed, def, {"box", "#1c3a52", ""}));
 }
 
 void World::BuildTerrain(const Node& t) {
@@ -832,6 +838,7 @@ ContentFiles World::Build() {
             roots.push_back(surfaces::LightingObject());
             roots.push_back(group("Ground", groundObjects_));
             roots.push_back(sea_);
+            roots.push_back(seabed_);
             roots.push_back(group("RestrictedAreas", restricted_));
             roots.push_back(emit::Object("TrafficManager"));
             roots.push_back(emit::Object("TrafficHolder"));
