@@ -70,35 +70,27 @@ std::vector<OJson> HudControls() {
     AddComp(drag, Comp("Kadrel_UIDrag"));
     out.push_back(std::move(drag));
 
-    OJson button{{"name", "ButtonChangeCamera"}, {"id", kChangeButton}};
-    AddComp(button, Comp("RectTransform", {{"anchorMin", {1, 1}},
-                                           {"anchorMax", {1, 1}},
-                                           {"pivot", {0.5, 0.5}},
-                                           {"anchoredPosition", {-80, -70}},
-                                           {"sizeDelta", {110, 70}}}));
-    AddComp(button, Comp("Image", {{"color", "#12161CB4"}}));
-    AddComp(button, Comp("Kadrel_MobileButtons"));
-    AddComp(button, Comp("Button", {{"onClick", OJson::array({OJson{{"target", Ref(kChangeButton, "Kadrel_MobileButtons")},
-                                                                     {"method", "ChangeCamera"}}})}}));
-    OJson label{{"name", "Label"}};
-    AddComp(label, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
-    AddComp(label, Comp("Text", {{"text", "CAM"}, {"fontSize", 22}, {"alignment", "MiddleCenter"}, {"raycastTarget", false}}));
-    AddChild(button, std::move(label));
-    out.push_back(std::move(button));
-
-    OJson fpv{{"name", "ButtonCamera"}, {"id", kFirstPersonButton}};
-    AddComp(fpv, Comp("RectTransform", {{"anchorMin", {1, 1}},
-                                        {"anchorMax", {1, 1}},
-                                        {"pivot", {0.5, 0.5}},
-                                        {"anchoredPosition", {-200, -70}},
-                                        {"sizeDelta", {110, 70}}}));
-    AddComp(fpv, Comp("Image", {{"color", "#FFFFFF60"}}));
-    AddComp(fpv, Comp("Button", {{"onClick", OJson::array({OJson{{"target", Ref(kRig, "CameraSwitch")}, {"method", "ToggleCamera"}}})}}));
-    OJson fpvLabel{{"name", "Label"}};
-    AddComp(fpvLabel, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
-    AddComp(fpvLabel, Comp("Text", {{"text", "FPV"}, {"fontSize", 22}, {"alignment", "MiddleCenter"}, {"raycastTarget", false}}));
-    AddChild(fpv, std::move(fpvLabel));
-    out.push_back(std::move(fpv));
+    // The two camera buttons in the top right corner, alike but for place, caption and press.
+    auto cornerButton = [&](const char* name, int id, int x, const char* caption, OJson onClick, bool package) {
+        OJson button{{"name", name}, {"id", id}};
+        AddComp(button, Comp("RectTransform", {{"anchorMin", {1, 1}},
+                                               {"anchorMax", {1, 1}},
+                                               {"pivot", {0.5, 0.5}},
+                                               {"anchoredPosition", {x, -70}},
+                                               {"sizeDelta", {110, 70}}}));
+        AddComp(button, Comp("Image", {{"color", "#12161CB4"}}));
+        if (package) AddComp(button, Comp("Kadrel_MobileButtons"));
+        AddComp(button, Comp("Button", {{"onClick", OJson::array({std::move(onClick)})}}));
+        OJson label{{"name", "Label"}};
+        AddComp(label, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
+        AddComp(label, Comp("Text", {{"text", caption}, {"fontSize", 22}, {"alignment", "MiddleCenter"}, {"raycastTarget", false}}));
+        AddChild(button, std::move(label));
+        out.push_back(std::move(button));
+    };
+    cornerButton("ButtonChangeCamera", kChangeButton, -80, "CAM",
+                 OJson{{"target", Ref(kChangeButton, "Kadrel_MobileButtons")}, {"method", "ChangeCamera"}}, true);
+    cornerButton("ButtonCamera", kFirstPersonButton, -200, "FPV",
+                 OJson{{"target", Ref(kRig, "CameraSwitch")}, {"method", "ToggleCamera"}}, false);
     return out;
 }
 
