@@ -39,8 +39,11 @@ ride() {
   echo '{"cmd":"axis","name":"Vertical","value":1}'
   local t=0 steer=(0 0.6 0 -0.6 1 0 -1 0.3)
   while [ "$t" -lt "$ride_seconds" ]; do
+    # A short turn, then straight on: a held turn at speed ends in the first wall.
     echo "{\"cmd\":\"axis\",\"name\":\"Horizontal\",\"value\":${steer[$(( (t / 10) % ${#steer[@]} ))]}}"
-    echo '{"cmd":"seconds","t":10}'
+    echo '{"cmd":"seconds","t":1}'
+    echo '{"cmd":"axis","name":"Horizontal","value":0}'
+    echo '{"cmd":"seconds","t":9}'
     echo '{"cmd":"get","object":"Player(Clone)","component":"BikeControl","field":"kmHora"}'
     # A rider who hit a wall puts the bike back up, as the reset button does.
     [ $(( t % 30 )) -eq 20 ] && echo '{"cmd":"call","object":"Player(Clone)","component":"BikeControl","method":"RestartBike"}'

@@ -230,7 +230,7 @@ private:
     std::vector<Rect2> occupied_;   // placed buildings and props
     std::vector<OJson> groundObjects_;
     OJson sea_;
-    OJson seabed_;
+    std::vector<OJson> seabed_;  // floor and rim under the sea
     std::vector<OJson> restricted_;
     GroundModel base_;
     read::HeightField terrain_;
@@ -405,7 +405,15 @@ void World::BuildGround() {
     // ground for placing things: the map's own checks and props see the sea.
     double depth = sea["depth"].Positive();
     Box bed = SlabBox(mn[0], mn[1], mx[0], mx[1], sea["y"].Num() - depth, 1);
-    seabed_ = emit::NoShadow(emit::Solid("Seabed", bed, def, {"box", "#1c3a52", ""}));
+    seabed_.push_back(emit::NoShadow(emit::Solid("SeabedFloor", bed, def, {"box", "#1c3a52", ""})));
+    // Its rim stops a bike that rides on along the bottom at the edge of the world.
+    double rimTop = sea["y"].Num() + 1, rimDepth = depth + 2, w = 10;
+    const Box rims[] = {SlabBox(mn[0], mn[1], mx[0], mn[1] + w, rimTop, rimDepth),
+                        SlabBox(mn[0], mx[1] - w, mx[0], mx[1], rimTop, rimDepth),
+                        SlabBox(mn[0], mn[1], mn[0] + w, mx[1], rimTop, rimDepth),
+                        SlabBox(mx[0] - w, mn[1], mx[0], mx[1], rimTop, rimDepth)};
+    for (size_t i = 0; i < std::size(rims); ++i)
+        seabed_.push_back(emit::NoShadow(emit::Solid(fmt::format("SeabedRim{}", i), rims[i], def, {"box", "#1c3a52", ""})));
 }
 
 void World::BuildTerrain(const Node& t) {
@@ -838,7 +846,7 @@ ContentFiles World::Build() {
             roots.push_back(surfaces::LightingObject());
             roots.push_back(group("Ground", groundObjects_));
             roots.push_back(sea_);
-            roots.push_back(seabed_);
+            roots.push_back(group("Seabed", seabed_));
             roots.push_back(group("RestrictedAreas", restricted_));
             roots.push_back(emit::Object("TrafficManager"));
             roots.push_back(emit::Object("TrafficHolder"));
