@@ -3,6 +3,8 @@
 //
 //   build/app/probe --content content [--prefs DIR] [--seed N]
 //   {"cmd":"load","scene":"Garage","world":"City"}   {"cmd":"frames","n":30}   {"cmd":"quit"}
+//   {"cmd":"switch_world","scene":"Port-New-V2"} (or "index") starts a world-scene switch;
+//   {"cmd":"world_switches"} lists each one's callbacks, success and frame.
 //
 // Every answer is {"ok":true,...} or {"ok":false,"error":"..."}; bad input never stops the probe.
 // Log lines go to stderr only with MOTOCITY_LOG=1, so stdout carries answers alone.
@@ -15,7 +17,9 @@
 #include <map>
 #include <string>
 
+#include "app/probe/DeviceCommands.h"
 #include "app/probe/Fixture.h"
+#include "app/probe/WorldSwitch.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
@@ -526,7 +530,7 @@ Json Handle(const Json& cmd, bool& quit) {
         else Fail("unknown key or button \"" + key + "\"");
         return Ok({{"name", key}, {"down", down}});
     }
-    if (name == "pointer") Fail("no pointer input yet");
+    if (Json answer; device::Handle(name, cmd, answer)) return Ok(answer);
     if (name == "find") return Find(cmd);
     if (name == "objects") return Objects(cmd);
     if (name == "get") return Get(cmd);
@@ -541,6 +545,13 @@ Json Handle(const Json& cmd, bool& quit) {
         return Ok({{"events", events}, {"next", since + static_cast<long>(events.size())}});
     }
     if (name == "raycast") return Raycast(cmd);
+    if (name == "switch_world") {
+        std::string error;
+        int id = WorldSwitches::Start(cmd, error);
+        if (!id) Fail(error);
+        return Ok({{"id", id}});
+    }
+    if (name == "world_switches") return Ok({{"switches", WorldSwitches::Report()}});
     if (name == "timescale") {
         if (cmd.contains("value")) {
             if (!cmd["value"].is_number() || !(cmd["value"].get<double>() >= 0) || cmd["value"].get<double>() > 100)
@@ -556,6 +567,24 @@ Json Handle(const Json& cmd, bool& quit) {
     Fail("unknown command \"" + name + "\"");
 }
 
+/// The one-line answer to one command line; never throws.
+std::string Answer(const std::string& line, bool& quit) {
+    Json answer;
+    try {
+        Json cmd = Json::parse(line);
+        answer = Handle(cmd, quit);
+    } catch (const Failure& f) {
+        answer = {{"ok", false}, {"error", f.message}};
+    } catch (const device::Refused& f) {
+        answer = {{"ok", false}, {"error", f.message}};
+    } catch (const Json::parse_error& e) {
+        answer = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
+    } catch (const std::exception& e) {
+        answer = {{"ok", false}, {"error", e.what()}};
+    }
+    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 int Usage(const char* why) {
     std::fprintf(stderr, "probe: %s\nusage: probe [--content DIR] [--prefs DIR] [--seed N]\n", why);
     return 2;
@@ -563,6 +592,8 @@ int Usage(const char* why) {
 
 }  // namespace probe
 
+// The fuzz target drives Answer itself.
+#ifndef MOTOCITY_PROBE_NO_MAIN
 int main(int argc, char** argv) {
     using namespace probe;
     std::string content, prefs;
@@ -581,7 +612,9 @@ int main(int argc, char** argv) {
                 if (!*v || *end || seed < 0 || seed > 0xFFFFFFFFLL) return Usage("--seed takes a whole number");
             }
         } else if (a == "--help" || a == "-h") {
-            return Usage("runs scenes headless and answers JSON-lines commands");
+            std::fprintf(stderr, "probe: runs scenes headless and answers JSON-lines commands\n"
+                                 "usage: probe [--content DIR] [--prefs DIR] [--seed N]\n%s\n", device::HelpText());
+            return 0;
         } else {
             return Usage(("unknown option " + a).c_str());
         }
@@ -602,19 +635,9 @@ int main(int argc, char** argv) {
     bool quit = false;
     while (!quit && std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        Json answer;
-        try {
-            Json cmd = Json::parse(line);
-            answer = Handle(cmd, quit);
-        } catch (const Failure& f) {
-            answer = {{"ok", false}, {"error", f.message}};
-        } catch (const Json::parse_error& e) {
-            answer = {{"ok", false}, {"error", std::string("bad JSON: ") + e.what()}};
-        } catch (const std::exception& e) {
-            answer = {{"ok", false}, {"error", e.what()}};
-        }
-        std::cout << answer.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+        std::cout << Answer(line, quit) << '\n' << std::flush;
     }
     eng::Prefs::Save();
     return 0;
 }
+#endif

@@ -1,6 +1,7 @@
 // The riding base scene with the city, the bike ridden by a script for 60 s of game time
 // (throttle, curves, a wheelie, braking, the hand brake and reverse): game seconds per wall second
-// of the whole scene, and the cost of the bike's own physics step.
+// of the whole scene, the cost of the physics-step callbacks of the scene's behaviours, and the
+// cost of the physics step itself (wheels, the Bullet step, contact and trigger callbacks).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-/// Wall time spent in the physics-step callbacks between the two markers: in this scene only the bike's.
+/// Wall time spent in the physics-step callbacks of every behaviour, between the two markers.
 struct StepClock {
     static inline Clock::time_point start;
     static inline double total = 0;
@@ -44,6 +45,24 @@ public:
     void FixedUpdate() override {
         StepClock::total += std::chrono::duration<double>(Clock::now() - StepClock::start).count();
         ++StepClock::steps;
+    }
+};
+
+/// Wall time of the physics world's step: two engine systems ordered either side of it.
+struct PhysicsClock {
+    static inline Clock::time_point start;
+    static inline double total = 0;
+    static inline long steps = 0;
+};
+struct PhysicsClockStart : EngineSystem {
+    PhysicsClockStart() { order = -1000; }
+    void OnFixedStep(float) override { PhysicsClock::start = Clock::now(); }
+};
+struct PhysicsClockStop : EngineSystem {
+    PhysicsClockStop() { order = 1000; }
+    void OnFixedStep(float) override {
+        PhysicsClock::total += std::chrono::duration<double>(Clock::now() - PhysicsClock::start).count();
+        ++PhysicsClock::steps;
     }
 };
 
@@ -71,7 +90,9 @@ void Script(float t) {
 }
 
 void BM_BikeRide60s(benchmark::State& state) {
-    double gamePerWall = 0, stepMicros = 0, topKmh = 0;
+    double gamePerWall = 0, stepMicros = 0, physicsMicros = 0, topKmh = 0;
+    PhysicsClockStart physicsStart;
+    PhysicsClockStop physicsStop;
     for (auto _ : state) {
         state.PauseTiming();
         StaticReset::ResetAll();
@@ -92,6 +113,10 @@ void BM_BikeRide60s(benchmark::State& state) {
         bike->AddComponent<StepClockStop>();
         StepClock::total = 0;
         StepClock::steps = 0;
+        Runtime::AddSystem(&physicsStart);
+        Runtime::AddSystem(&physicsStop);
+        PhysicsClock::total = 0;
+        PhysicsClock::steps = 0;
         double t0 = Time::time();
         state.ResumeTiming();
 
@@ -106,14 +131,19 @@ void BM_BikeRide60s(benchmark::State& state) {
         state.PauseTiming();
         gamePerWall = (Time::time() - t0) / wall;
         stepMicros = StepClock::steps ? StepClock::total / StepClock::steps * 1e6 : 0;
+        physicsMicros = PhysicsClock::steps ? PhysicsClock::total / PhysicsClock::steps * 1e6 : 0;
+        Runtime::RemoveSystem(&physicsStart);
+        Runtime::RemoveSystem(&physicsStop);
         StaticReset::ResetAll();
         state.ResumeTiming();
     }
     state.counters["game_s_per_wall_s"] = gamePerWall;
-    state.counters["bike_step_us"] = stepMicros;
+    state.counters["step_callbacks_us"] = stepMicros;
+    state.counters["physics_step_us"] = physicsMicros;
     state.counters["top_kmh"] = topKmh;
-    std::printf("bike ride: %.0f game seconds per wall second, BikeControl physics step %.2f us, top %.0f km/h\n",
-                gamePerWall, stepMicros, topKmh);
+    std::printf("bike ride: %.0f game seconds per wall second, physics-step callbacks %.2f us, physics step (wheels, "
+                "Bullet, contact callbacks) %.2f us, top %.0f km/h\n",
+                gamePerWall, stepMicros, physicsMicros, topKmh);
 }
 BENCHMARK(BM_BikeRide60s)->Unit(benchmark::kMillisecond)->Iterations(3);
 

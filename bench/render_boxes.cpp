@@ -1,5 +1,6 @@
 // 5,000 boxes at 1280x720: frame time and draw calls, drawn in a window (software GL under Xvfb on
-// this machine) and, for the culling and batching cost alone, headless.
+// this machine) and headless: a frame nobody reads (nothing is culled), and for the culling and
+// batching cost alone, a frame whose draw-call count is read.
 //   Xvfb :99 -screen 0 1280x720x24 & DISPLAY=:99 ./build/bench/bench_render_boxes
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 
@@ -20,7 +22,7 @@ using namespace eng;
 
 namespace {
 
-void BuildScene(int boxes, int materials) {
+void BuildScene(int boxes, int materials, bool shadowsAndFog = false) {
     StaticReset::ResetAll();
     Scenes::Create("Bench");
     auto* camGo = GameObject::Create("Main Camera");
@@ -30,7 +32,13 @@ void BuildScene(int boxes, int materials) {
     camGo->AddComponent<Camera>()->farClipPlane = 500;
     auto* sun = GameObject::Create("Sun");
     sun->transform()->SetRotation(Quaternion::Euler(50, -30, 0));
-    sun->AddComponent<Light>()->type = LightType::Directional;
+    auto* light = sun->AddComponent<Light>();
+    light->type = LightType::Directional;
+    if (shadowsAndFog) {
+        // The riding scene's look at the default quality level: a soft-shadowed sun, sky light and fog.
+        light->shadows = LightShadows::Soft;
+        GameObject::Create("Lighting")->AddComponent<SceneLighting>();
+    }
     std::vector<std::shared_ptr<Material>> mats;
     for (int i = 0; i < materials; ++i) {
         auto m = std::make_shared<Material>("Standard");
@@ -61,6 +69,16 @@ void BM_RenderBoxesHeadless(benchmark::State& state) {
     StaticReset::ResetAll();
 }
 
+void BM_RenderBoxesHeadlessCulled(benchmark::State& state) {
+    BuildScene(5000, 4);
+    for (auto _ : state) {
+        Runtime::Tick(1.0f / 60);
+        benchmark::DoNotOptimize(Renderer::stats().drawCalls);
+    }
+    Report(state);
+    StaticReset::ResetAll();
+}
+
 // Runs after the headless case, so that one never draws.
 void BM_RenderBoxesWindow(benchmark::State& state) {
     if (!Window::isOpen() && Window::DisplayAvailable()) {
@@ -81,8 +99,26 @@ void BM_RenderBoxesWindow(benchmark::State& state) {
     StaticReset::ResetAll();
 }
 
+// The same boxes and camera with the sun's shadow map (the default level's shadow distance), sky light,
+// the sky gradient and fog; the plain case above is its baseline.
+void BM_RenderBoxesWindowShadowsFog(benchmark::State& state) {
+    if (!Window::isOpen()) {
+        state.SkipWithError("no window (no display): run under Xvfb");
+        return;
+    }
+    BuildScene(5000, 4, true);
+    for (auto _ : state) Runtime::Tick(1.0f / 60);
+    Report(state);
+    state.counters["shadow_distance"] = QualitySettings::shadowDistance();
+    if (!RenderSettings::fog) state.SkipWithError("fog is off");
+    StaticReset::ResetAll();
+}
+
 BENCHMARK(BM_RenderBoxesHeadless)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBoxesHeadlessCulled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBoxesWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBoxesWindowShadowsFog)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBoxesWindow)->Name("BM_RenderBoxesWindow/again")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

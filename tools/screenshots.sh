@@ -1,11 +1,14 @@
 #!/bin/sh
-# The map from above, a city street, a ride behind the bike and a minute round the city (turns, a
-# spill, a reset; pictures at 0, 20, 40 and 60 s), as PNGs in build/screenshots/, rendered under Xvfb.
+# Pictures of the game as PNGs in build/screenshots/ (or the folder given), rendered under Xvfb at
+# 1280 x 720: the map from above, the city street, the port, the industry zone, the off-road hills,
+# the bike at rest and at speed from the chase camera, the HUD at speed, the menu, and a minute round the city
+# (turns, a spill, a reset; ride_00/20/40/60.png).
 set -e
 cd "$(dirname "$0")/.."
+out=${1:-build/screenshots}
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
 cmake --build build -j6 --target world_screenshots
-mkdir -p build/screenshots
-xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" build/tools/world_screenshots build/screenshots
-xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" build/tools/world_screenshots --ride build/screenshots
-xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" build/tools/world_screenshots --minute build/screenshots
+mkdir -p "$out"
+for mode in "" --ride --menu --minute; do
+  xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" build/tools/world_screenshots $mode "$out"
+done

@@ -1,15 +1,17 @@
 #include "engine/audio/AudioClip.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fmt/format.h>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 
+#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 
@@ -110,39 +112,99 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<unsigned char>& 
     return Create(std::move(name), std::move(out), channels, rate);
 }
 
+namespace {
+// libvorbisfile reads the clip from memory through these.
+struct OggSource {
+    const std::vector<unsigned char>* bytes;
+    size_t pos = 0;
+};
+size_t OggRead(void* out, size_t size, size_t count, void* src) {
+    auto* s = static_cast<OggSource*>(src);
+    size_t want = size * count, left = s->bytes->size() - s->pos;
+    size_t n = want < left ? want : left;
+    std::memcpy(out, s->bytes->data() + s->pos, n);
+    s->pos += n;
+    return size ? n / size : 0;
+}
+int OggSeek(void* src, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<OggSource*>(src);
+    long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<long long>(s->pos)
+                                                                : static_cast<long long>(s->bytes->size());
+    long long to = base + offset;
+    if (to < 0 || to > static_cast<long long>(s->bytes->size())) return -1;
+    s->pos = static_cast<size_t>(to);
+    return 0;
+}
+long OggTell(void* src) { return static_cast<long>(static_cast<OggSource*>(src)->pos); }
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::FromOgg(const std::vector<unsigned char>& b, std::string name, std::string* error) {
-    int channels = 0, rate = 0;
-    short* pcm = nullptr;
-    int frames = b.empty() ? -1 : stb_vorbis_decode_memory(b.data(), static_cast<int>(b.size()), &channels, &rate, &pcm);
-    if (frames < 0 || channels < 1 || !pcm) {
-        if (pcm) std::free(pcm);
-        if (error) *error = "not a readable OGG Vorbis file";
-        return nullptr;
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return std::shared_ptr<AudioClip>();
+    };
+    if (b.size() < 4 || std::memcmp(b.data(), "OggS", 4) != 0) return fail("not an OGG file");
+    OggSource src{&b};
+    OggVorbis_File vf;
+    ov_callbacks io{OggRead, OggSeek, nullptr, OggTell};
+    if (ov_open_callbacks(&src, &vf, nullptr, 0, io) != 0) return fail("not a readable OGG Vorbis file");
+    std::unique_ptr<OggVorbis_File, int (*)(OggVorbis_File*)> close(&vf, ov_clear);
+    vorbis_info* vi = ov_info(&vf, -1);
+    if (!vi || vi->channels < 1 || vi->channels > 8 || vi->rate < 1000 || vi->rate > 384000)
+        return fail("bad channel count or sample rate");
+    const int channels = vi->channels;
+    const long rate = vi->rate;
+    // A few bytes of hostile stream can claim hours of sound; a clip is at most ten minutes.
+    const size_t maxFrames = static_cast<size_t>(rate) * kMaxClipSeconds;
+    std::vector<float> out;
+    int holes = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        int link = 0;
+        long n = ov_read_float(&vf, &pcm, 4096, &link);
+        if (n == 0) break;
+        if (n == OV_HOLE) {
+            if (++holes > 64) return fail("too many gaps in the stream");
+            continue;
+        }
+        if (n < 0) return fail("damaged OGG Vorbis stream");
+        vorbis_info* li = ov_info(&vf, link);
+        if (!li || li->channels != channels || li->rate != rate) return fail("chained streams of different formats");
+        if (out.size() / channels + static_cast<size_t>(n) > maxFrames)
+            return fail(fmt::format("longer than {} s", kMaxClipSeconds));
+        for (long i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c) out.push_back(pcm[c][i]);
     }
-    std::vector<float> out(static_cast<size_t>(frames) * channels);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = pcm[i] / 32768.0f;
-    std::free(pcm);
-    return Create(std::move(name), std::move(out), channels, rate);
+    if (out.empty()) return fail("no sound in the OGG Vorbis file");
+    return Create(std::move(name), std::move(out), channels, static_cast<int>(rate));
 }
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, const std::string& resourcePath) {
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    std::ifstream in(path, std::ios::binary);
+    // A resource path under the content root, like every other content file.
+    std::string why;
+    auto file = Resources::Resolve(path, why);
+    if (!file) {
+        if (why == "nothing") Log::ErrorF("AudioClip: \"{}\" not found", path);
+        else Log::ErrorF("AudioClip: \"{}\" refused: {}", path, why);
+        cache[path] = nullptr;
+        return nullptr;
+    }
+    std::ifstream in(*file, std::ios::binary);
     if (!in) {
-        Log::ErrorF("AudioClip: \"{}\" not found", path);
+        Log::ErrorF("AudioClip: \"{}\" cannot be read", path);
         cache[path] = nullptr;
         return nullptr;
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string name = path.substr(path.find_last_of('/') + 1);
     name = name.substr(0, name.find_last_of('.'));
-    std::string why;
     std::shared_ptr<AudioClip> clip;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) clip = FromOgg(bytes, name, &why);
     else clip = FromWav(bytes, name, &why);
     if (!clip) Log::ErrorF("AudioClip: \"{}\" could not be read: {}", path, why);
-    else clip->path_ = resourcePath.empty() ? path : resourcePath;
+    else clip->path_ = path;
     cache[path] = clip;
     return clip;
 }

@@ -9,14 +9,16 @@ namespace eng {
 
 class AudioClip {
 public:
+    /// Longest clip a file may hold, seconds.
+    static constexpr int kMaxClipSeconds = 600;
     /// An empty clip of `lengthSamples` frames; fill it with SetData.
     static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency);
     /// A clip holding the given interleaved samples.
     static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels, int frequency);
-    /// Loads a .wav or .ogg file (by content, not extension). A missing or malformed file logs
-    /// one error line per path and returns null. Loaded clips are cached by path.
-    /// `resourcePath`, when given, is the name the clip is saved under instead of the file path.
-    static std::shared_ptr<AudioClip> Load(const std::string& path, const std::string& resourcePath = {});
+    /// Loads a .wav or .ogg file (by content, not extension) by its resource path under the
+    /// content root (paths leading out of it are refused). A missing or malformed file logs one
+    /// error line per path and returns null. Loaded clips are cached by path, and `path()` is it.
+    static std::shared_ptr<AudioClip> Load(const std::string& path);
     /// Parses WAV bytes; null and a reason on failure.
     static std::shared_ptr<AudioClip> FromWav(const std::vector<unsigned char>& bytes, std::string name, std::string* error = nullptr);
     static std::shared_ptr<AudioClip> FromOgg(const std::vector<unsigned char>& bytes, std::string name, std::string* error = nullptr);

@@ -64,10 +64,8 @@ bool FieldCodec<std::shared_ptr<AudioClip>>::Load(std::shared_ptr<AudioClip>& c,
         return false;
     }
     // A clip is a resource like any other: named under the content root and kept inside it.
-    const std::string path = j.get<std::string>();
-    auto file = Resources::Resolve(path);
-    c = file ? AudioClip::Load(file->string(), path) : nullptr;
-    return true;  // a missing clip is logged by the store or the loader; the source stays silent
+    c = AudioClip::Load(j.get<std::string>());
+    return true;  // a missing or refused clip is logged by the loader; the source stays silent
 }
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {

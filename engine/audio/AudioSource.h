@@ -47,6 +47,8 @@ public:
     /// The clip or a one-shot is playing (not while paused).
     bool isPlaying() const;
     bool isPaused() const { return paused_; }
+    /// One-shots still sounding on this source.
+    int oneShotCount() const { return static_cast<int>(oneShots_.size()); }
     /// Seconds into the clip.
     float time() const { return time_; }
     void SetTime(float t);

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "engine/core/StaticReset.h"
@@ -52,8 +54,18 @@ bool FieldCodec<MethodBinding>::Load(MethodBinding& b, const Json& j, LoadContex
         LoadContext::PathScope s(ctx, argKey);
         const Json& a = j[argKey];
         if (a.is_boolean()) b.argument = a.get<bool>();
-        else if (a.is_number_integer()) b.argument = a.get<int>();
-        else if (a.is_number()) b.argument = a.get<float>();
+        else if (a.is_number_integer() && !a.is_number_unsigned() && a.get<long long>() >= INT32_MIN &&
+                 a.get<long long>() <= INT32_MAX)
+            b.argument = a.get<int>();
+        else if (a.is_number_unsigned() && a.get<unsigned long long>() <= INT32_MAX) b.argument = a.get<int>();
+        else if (a.is_number_integer()) {
+            ctx.Error(fmt::format("argument {} is out of the int range", a.dump()));
+            return false;
+        } else if (a.is_number() && std::fabs(a.get<double>()) <= 3.4e38) b.argument = a.get<float>();
+        else if (a.is_number()) {
+            ctx.Error(fmt::format("argument {} is out of the float range", a.dump()));
+            return false;
+        }
         else if (a.is_string()) b.argument = a.get<std::string>();
         else if (!a.is_null()) {
             ctx.Error("expected an int, float, string or bool argument");

@@ -157,23 +157,32 @@ void Resources::SetRoot(const std::string& dir) {
 
 void Resources::LoadLayerNames() {
     // The project's layer names live with its content, so code can look layers up by name.
-    std::error_code ec;
-    fs::path file = fs::path(S().root) / "data" / "layers.json";
-    if (!fs::is_regular_file(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.contains("layers") || !j["layers"].is_array()) {
-        Log::Error(fmt::format("Resources: {}: not a layer list; layer names unchanged", file.string()));
+    std::string file = "data/layers.json", why;
+    auto read = ReadJson(file, why);
+    if (!read) {
+        if (why != "no such file") Log::Error(fmt::format("Resources: {}: {}; layer names unchanged", file, why));
+        return;
+    }
+    const Json& j = *read;
+    if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array()) {
+        Log::Error(fmt::format("Resources: {}: /layers: not a layer list; layer names unchanged", file));
         return;
     }
     for (size_t i = 0; i < j["layers"].size(); ++i) {
         const Json& l = j["layers"][i];
         if (!l.is_object() || !l.contains("index") || !l["index"].is_number_integer() || !l.contains("name") ||
             !l["name"].is_string()) {
-            Log::Error(fmt::format("Resources: {}: /layers/{}: expected {{\"index\", \"name\"}}", file.string(), i));
+            Log::Error(fmt::format("Resources: {}: /layers/{}: expected {{\"index\", \"name\"}}", file, i));
             continue;
         }
-        Layers::SetName(l["index"].get<int>(), l["name"].get<std::string>());
+        const Json& ix = l["index"];
+        bool inRange = ix.is_number_unsigned() ? ix.get<unsigned long long>() <= 31
+                                               : ix.get<long long>() >= 0 && ix.get<long long>() <= 31;
+        if (!inRange) {
+            Log::Error(fmt::format("Resources: {}: /layers/{}/index: {} is not a layer 0..31", file, i, ix.dump()));
+            continue;
+        }
+        Layers::SetName(static_cast<int>(ix.get<long long>()), l["name"].get<std::string>());
     }
 }
 
@@ -231,18 +240,23 @@ std::optional<Json> Resources::ReadJson(const std::string& path) {
 }
 
 std::optional<Json> Resources::ReadJson(const std::string& path, std::string& why) {
+    std::string data;
+    if (!ReadText(path, data, why)) return std::nullopt;
+    return ParseJson(data, why);
+}
+
+bool Resources::ReadText(const std::string& path, std::string& data, std::string& why) {
     auto file = Resolve(path, why);
     if (!file) {
         if (why == "nothing") why = "no such file";
         else why = "refused path: " + why;
-        return std::nullopt;
+        return false;
     }
-    std::string data;
     if (!ReadFile(*file, data)) {
         why = "cannot read the file";
-        return std::nullopt;
+        return false;
     }
-    return ParseJson(data, why);
+    return true;
 }
 
 std::optional<Json> ParseJson(std::string_view text, std::string& why) {

@@ -77,6 +77,9 @@ public:
     static std::optional<Json> ReadJson(const std::string& path);
     /// The same without a log line, for callers that say what the failure means in their own line.
     static std::optional<Json> ReadJson(const std::string& path, std::string& why);
+    /// The bytes of a file under the root; false with `why` ("no such file", "refused path: ...",
+    /// "cannot read the file") as ReadJson says it.
+    static bool ReadText(const std::string& path, std::string& data, std::string& why);
     /// Number of cached assets (for tests and benchmarks).
     static size_t CachedCount();
 

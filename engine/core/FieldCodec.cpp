@@ -1,5 +1,6 @@
 #include "engine/core/FieldCodec.h"
 
+#include <cmath>
 #include <fmt/format.h>
 
 #include "engine/core/GameObject.h"
@@ -52,7 +53,7 @@ Object* MatchReference(Object* found, bool wantsGameObject, const std::function<
 bool LoadFloats(float* out, size_t n, const Json& j, LoadContext& ctx, const char* what) {
     if (j.is_array() && j.size() == n) {
         for (size_t i = 0; i < n; ++i) {
-            if (!j[i].is_number()) {
+            if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= 3.4e38)) {
                 ctx.Error(fmt::format("expected {} numbers for a {}", n, what));
                 return false;
             }
@@ -63,7 +64,7 @@ bool LoadFloats(float* out, size_t n, const Json& j, LoadContext& ctx, const cha
     static const char* keys[] = {"x", "y", "z", "w"};
     if (j.is_object()) {
         for (size_t i = 0; i < n; ++i)
-            if (!j.contains(keys[i]) || !j[keys[i]].is_number()) {
+            if (!j.contains(keys[i]) || !j[keys[i]].is_number() || !(std::fabs(j[keys[i]].get<double>()) <= 3.4e38)) {
                 ctx.Error(fmt::format("expected {} numbers for a {}", n, what));
                 return false;
             }
@@ -113,7 +114,7 @@ bool FieldCodec<Color>::Load(Color& c, const Json& j, LoadContext& ctx) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {0, 0, 0, 1};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) {
+            if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= 3.4e38)) {
                 ctx.Error("expected colour components as numbers");
                 return false;
             }

@@ -2,7 +2,9 @@
 // How each kind of serialised field is written to and read from content files.
 #include <array>
 #include <cmath>
+#include <fmt/format.h>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -98,7 +100,20 @@ struct FieldCodec {
             ctx.Error("expected a boolean");
             return false;
         } else if constexpr (std::is_enum_v<T>) {
-            if (j.is_number_integer()) { v = static_cast<T>(j.get<long long>()); return true; }
+            if (j.is_number_integer()) {
+                long long n = j.get<long long>();
+                bool fits = !j.is_number_unsigned() || j.get<unsigned long long>() <= INT32_MAX;
+                if constexpr (requires { EnumNames<T>::names; })
+                    fits = fits && n >= 0 && n < static_cast<long long>(EnumNames<T>::names.size());
+                else
+                    fits = fits && n >= INT32_MIN && n <= INT32_MAX;
+                if (!fits) {
+                    ctx.Error(fmt::format("enum value {} is out of range", j.dump()));
+                    return false;
+                }
+                v = static_cast<T>(n);
+                return true;
+            }
             if constexpr (requires { EnumNames<T>::names; }) {
                 if (j.is_string()) {
                     auto s = j.get<std::string>();
@@ -111,17 +126,45 @@ struct FieldCodec {
             ctx.Error("expected an enum name or number");
             return false;
         } else if constexpr (std::is_integral_v<T>) {
-            if (j.is_number_integer() || j.is_number_unsigned()) { v = static_cast<T>(j.get<long long>()); return true; }
-            if (j.is_number_float()) {
+            // Values outside the field's range are refused, never wrapped (2^32 + 1 is not 1).
+            using L = std::numeric_limits<T>;
+            if (j.is_number_unsigned()) {
+                if (j.get<unsigned long long>() <= static_cast<unsigned long long>(L::max())) {
+                    v = static_cast<T>(j.get<unsigned long long>());
+                    return true;
+                }
+            } else if (j.is_number_integer()) {
+                long long n = j.get<long long>();
+                if (n >= static_cast<long long>(L::min()) &&
+                    (n < 0 || static_cast<unsigned long long>(n) <= static_cast<unsigned long long>(L::max()))) {
+                    v = static_cast<T>(n);
+                    return true;
+                }
+            } else if (j.is_number_float()) {
                 double d = j.get<double>();
-                if (d == std::floor(d)) { v = static_cast<T>(d); return true; }
+                if (d != std::floor(d)) {
+                    ctx.Error("expected an integer");
+                    return false;
+                }
+                if (d >= static_cast<double>(L::min()) && d <= static_cast<double>(L::max())) {
+                    v = static_cast<T>(d);
+                    return true;
+                }
+            } else if (j.is_boolean()) {
+                v = j.get<bool>() ? 1 : 0;
+                return true;
+            } else {
+                ctx.Error("expected an integer");
+                return false;
             }
-            if (j.is_boolean()) { v = j.get<bool>() ? 1 : 0; return true; }
-            ctx.Error("expected an integer");
+            ctx.Error(fmt::format("{} is out of range ({} to {})", j.dump(), +L::min(), +L::max()));
             return false;
         } else {
-            if (j.is_number()) { v = static_cast<T>(j.get<double>()); return true; }
-            ctx.Error("expected a number");
+            if (j.is_number() && std::fabs(j.get<double>()) <= static_cast<double>(std::numeric_limits<T>::max())) {
+                v = static_cast<T>(j.get<double>());
+                return true;
+            }
+            ctx.Error(j.is_number() ? fmt::format("{} is out of range", j.dump()) : std::string("expected a number"));
             return false;
         }
     }

@@ -80,7 +80,10 @@ void HierarchyBuilder::Fill(GameObject* go, const Json& j, GameObject* parent) {
     if (j.contains("layer")) {
         const Json& l = j["layer"];
         int layer = -1;
-        if (l.is_number_integer()) layer = l.get<int>();
+        if (l.is_number_integer() && !l.is_number_unsigned() && l.get<long long>() >= 0 && l.get<long long>() <= 31)
+            layer = static_cast<int>(l.get<long long>());
+        else if (l.is_number_unsigned() && l.get<unsigned long long>() <= 31)
+            layer = static_cast<int>(l.get<unsigned long long>());
         else if (l.is_string()) layer = Layers::NameToLayer(l.get<std::string>());
         if (layer < 0 || layer > 31) {
             PathScope s(*this, "layer");

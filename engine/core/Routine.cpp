@@ -307,9 +307,16 @@ bool Routines::IsInvoking(const Behaviour* owner, const std::string* method) {
 
 void Routines::RunInvokes() {
     auto& inv = S().invokes;
-    size_t n = inv.size();
-    for (size_t k = 0; k < n; ++k) {
-        if (inv[k].cancelled || Time::time() + kTimeEpsilon < inv[k].next) continue;
+    // Calls due this frame run in due order, ties in the order they were asked for. A call may
+    // start routines, ask for or cancel calls: the list is not compacted until the pass ends.
+    std::vector<size_t> due;
+    for (size_t k = 0; k < inv.size(); ++k)
+        if (!inv[k].cancelled && Time::time() + kTimeEpsilon >= inv[k].next) due.push_back(k);
+    if (due.empty()) return;
+    std::stable_sort(due.begin(), due.end(), [&](size_t a, size_t b) { return inv[a].next < inv[b].next; });
+    ++S().passDepth;
+    for (size_t k : due) {
+        if (inv[k].cancelled) continue;  // cancelled by an earlier call of this pass
         Behaviour* owner = inv[k].owner;
         std::string method = inv[k].method;
         if (inv[k].repeat > 0) inv[k].next += inv[k].repeat;
@@ -317,7 +324,8 @@ void Routines::RunInvokes() {
         if (owner->gameObject() && owner->gameObject()->activeInHierarchy())
             if (auto* m = owner->type()->FindMethod(method)) m->Call(owner, {});
     }
-    std::erase_if(inv, [](const InvokeRecord& i) { return i.cancelled; });
+    --S().passDepth;
+    Compact();
 }
 
 void Routines::Clear() {

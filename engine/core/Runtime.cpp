@@ -188,30 +188,48 @@ size_t Runtime::ListedCount(CallbackList list) {
     return L.items.size() - L.nulls + L.pending.size();
 }
 
+namespace {
+// First-frame callbacks of whatever was created or enabled since the last phase. Start sees the
+// frame's time values, also when it runs between two physics steps.
+void StartsBeforeNextPhase() {
+    if (W().startQueue.empty()) return;
+    auto& ts = Time::state();
+    bool fixed = ts.inFixedStep;
+    ts.inFixedStep = false;
+    Runtime::FlushStarts();
+    ts.inFixedStep = fixed;
+}
+}  // namespace
+
 void Runtime::Tick(float realDelta) {
     auto& ts = Time::state();
     if (!(realDelta >= 0)) realDelta = 0;
     W().inFrame = true;
     ts.unscaledDeltaTime = realDelta;
-    ts.unscaledTime += realDelta;
     ts.deltaTime = std::min(realDelta, ts.maximumDeltaTime) * ts.timeScale;
-    ts.time += ts.deltaTime;
     ++ts.frameCount;
 
     std::vector<EngineSystem*> systems;
     SortedSystems(systems);
     for (auto* s : systems) s->OnInput();
+    // What exists when the frame begins starts at the time it was created by: a second waited for
+    // from Start of an object made at time 0 ends on the frame that reaches 1 s.
+    StartsBeforeNextPhase();
+    ts.unscaledTime += realDelta;
+    ts.time += ts.deltaTime;
 
     // Physics steps catch up with scaled time; none run while time is stopped.
     if (ts.timeScale > 0) {
         int guard = 0;
         while (ts.fixedTime + ts.fixedDeltaTime <= ts.time + 1e-7 && guard++ < 1000) {
             ts.fixedTime += ts.fixedDeltaTime;
+            StartsBeforeNextPhase();
             ts.inFixedStep = true;
-            FlushStarts();
             Dispatch(CallbackList::FixedUpdate, [](Behaviour* b) { b->FixedUpdate(); });
+            StartsBeforeNextPhase();
             SortedSystems(systems);
             for (auto* s : systems) s->OnFixedStep(ts.fixedDeltaTime);
+            StartsBeforeNextPhase();
             Routines::Resume(WaitKind::Fixed);
             ts.inFixedStep = false;
         }
@@ -219,13 +237,18 @@ void Runtime::Tick(float realDelta) {
         ts.fixedTime = ts.time;
     }
 
-    FlushStarts();
+    StartsBeforeNextPhase();
     Dispatch(CallbackList::Update, [](Behaviour* b) { b->Update(); });
+    StartsBeforeNextPhase();
     Routines::RunInvokes();
+    StartsBeforeNextPhase();
     Routines::Resume(WaitKind::Frame);
+    StartsBeforeNextPhase();
     SortedSystems(systems);
     for (auto* s : systems) s->OnAnimate(ts.deltaTime);
+    StartsBeforeNextPhase();
     Dispatch(CallbackList::AnimatorIK, [](Behaviour* b) { b->OnAnimatorIK(0); });
+    StartsBeforeNextPhase();
     Dispatch(CallbackList::LateUpdate, [](Behaviour* b) { b->LateUpdate(); });
     SortedSystems(systems);
     for (auto* s : systems) s->OnRender();
@@ -378,7 +401,7 @@ void Runtime::DestroyImmediate(GameObject* go) {
             auto* c = dynamic_cast<Component*>(obj);
             if (survives(c ? c->gameObject() : static_cast<GameObject*>(obj))) {
                 obj->destroyRequested_ = false;
-                if (auto* b = dynamic_cast<Behaviour*>(c)) b->RefreshActive();
+                if (auto* b = dynamic_cast<Behaviour*>(obj)) b->RefreshActive();
             }
         }
     auto listedSurvivor = [&](GameObject* g) {
@@ -390,7 +413,11 @@ void Runtime::DestroyImmediate(GameObject* go) {
         if (!g || !survives(g)) continue;
         Transform* p = g->transform()->parent();
         if (p && listedSurvivor(p->gameObject())) continue;  // revived with its moved-out ancestor
-        g->ForEachInHierarchy(true, [](GameObject* k) { k->activeInHierarchy_ = false; });
+        g->ForEachInHierarchy(true, [](GameObject* k) {
+            k->activeInHierarchy_ = false;
+            for (auto& c : k->components())
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
+        });
         g->UpdateActiveInHierarchy(p ? p->gameObject()->activeInHierarchy() : true);
     }
 

@@ -88,7 +88,8 @@ private:
     bool triggerApplied_ = false;
     bool isWheel_ = false;
     unsigned long scaleVersion_ = ~0ul;
-    unsigned long staticShapeVersion_ = ~0ul;  // transform version when a static object's shape was last checked
+    int registry_ = -1;  // index in the world's collider list
+    int polled_ = -1;    // index in the world's per-step list; -1 while settled
     Vector3 scale_{1, 1, 1};
     mutable std::string lastLog_;
     // compound placement (relative to the body's pivot)

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 namespace eng {
@@ -121,10 +122,10 @@ void Deliver(Collider* c, const std::function<void(Behaviour*)>& fn) {
 // effective mass can come out near zero or negative and the solver throws the body away at
 // 1e11 m/s. Before each sub-step, the solver gets the projection F I^-1 F instead.
 void ProjectFrozenInertia(btDynamicsWorld* world, btScalar) {
-    auto& objs = world->getCollisionObjectArray();
-    for (int i = 0; i < objs.size(); ++i) {
-        btRigidBody* rb = btRigidBody::upcast(objs[i]);
-        if (!rb || rb->getInvMass() == 0 || rb->getUserIndex() != kObjBody) continue;
+    auto& bodies = static_cast<btDiscreteDynamicsWorld*>(world)->getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        btRigidBody* rb = bodies[i];
+        if (rb->getInvMass() == 0) continue;
         const btVector3& f = rb->getAngularFactor();
         if (f == btVector3(1, 1, 1)) continue;
         btMatrix3x3 scale(f.x(), 0, 0, 0, f.y(), 0, 0, 0, f.z());
@@ -243,22 +244,53 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
 }
 void PhysicsWorld::RemoveBody(Rigidbody* b) {
     bodies.erase(std::remove(bodies.begin(), bodies.end(), b), bodies.end());
+    interpolated_.erase(std::remove(interpolated_.begin(), interpolated_.end(), b), interpolated_.end());
     for (auto* j : joints)
         if (j->Joins(b)) j->Remove();  // rebuilt against the remaining bodies at the next sync
     structureDirty_ = true;
 }
 void PhysicsWorld::AddCollider(Collider* c) {
-    if (std::find(colliders.begin(), colliders.end(), c) == colliders.end()) {
+    if (c->registry_ < 0) {
+        c->registry_ = static_cast<int>(colliders.size());
         colliders.push_back(c);
         if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels.push_back(w), c->isWheel_ = true;
     }
+    Unsettle(c);
     structureDirty_ = true;
 }
 void PhysicsWorld::RemoveCollider(Collider* c) {
-    colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
-    wheels.erase(std::remove(wheels.begin(), wheels.end(), c), wheels.end());
+    if (c->registry_ >= 0) {
+        // Swap-remove: registration and removal cost the same whatever the world holds.
+        Collider* last = colliders.back();
+        colliders[static_cast<size_t>(c->registry_)] = last;
+        last->registry_ = c->registry_;
+        colliders.pop_back();
+        c->registry_ = -1;
+    }
+    if (c->polled_ >= 0) {
+        Collider* last = polled_.back();
+        polled_[static_cast<size_t>(c->polled_)] = last;
+        last->polled_ = c->polled_;
+        polled_.pop_back();
+        c->polled_ = -1;
+    }
+    if (c->isWheel_) wheels.erase(std::remove(wheels.begin(), wheels.end(), c), wheels.end());
     structureDirty_ = true;
 }
+
+int PhysicsWorld::MovedChannel() {
+    static const int channel = Transform::AddChangeChannel([](Transform* t) {
+        if (auto* w = Instance()) w->moved_.emplace_back(t);
+    });
+    return channel;
+}
+
+void PhysicsWorld::Unsettle(Collider* c) {
+    if (c->polled_ >= 0) return;
+    c->polled_ = static_cast<int>(polled_.size());
+    polled_.push_back(c);
+}
+
 void PhysicsWorld::AddJoint(Joint* j) {
     if (std::find(joints.begin(), joints.end(), j) == joints.end()) joints.push_back(j);
 }
@@ -287,6 +319,7 @@ void PhysicsWorld::RebuildStructure() {
         }
         c->body_ = rb;
         c->triggerApplied_ = c->isTrigger;
+        if (rb) Unsettle(c);  // a body's children are looked at every step
         if (compound) {
             kids[rb].push_back(c);
             if (c->object_) {
@@ -306,29 +339,51 @@ void PhysicsWorld::RebuildStructure() {
 }
 
 void PhysicsWorld::Sync(float dt) {
-    for (auto* c : colliders)
+    // Settled level geometry is only looked at again when its transform moves.
+    if (!moved_.empty()) {
+        for (const auto& h : moved_)
+            if (Transform* t = h.get()) {
+                t->ClearChanged(MovedChannel());
+                bool any = false;
+                for (auto& comp : t->gameObject()->components())
+                    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->registry_ >= 0) Unsettle(c), any = true;
+                if (!any) t->Watch(MovedChannel(), false);
+            }
+        moved_.clear();
+    }
+    for (auto* c : polled_)
         if (c->triggerApplied_ != c->isTrigger) structureDirty_ = true;
     if (structureDirty_) RebuildStructure();
-    for (auto* c : colliders) {
-        if (c->isWheel_) continue;
-        // Level geometry marked static keeps the shape it was built with until it is moved or scaled:
-        // polling every field of thousands of level colliders each step would cost more than the step.
-        if (!c->body_ && c->hasParams_ && c->gameObject()->isStatic &&
-            c->transform()->changeVersion() == c->staticShapeVersion_) {
-            c->SyncObjectPose();
+    for (size_t i = 0; i < polled_.size();) {
+        Collider* c = polled_[i];
+        if (c->isWheel_) {
+            ++i;
             continue;
         }
         bool changed = c->RebuildShapeIfChanged();
-        if (c->gameObject()->isStatic) c->staticShapeVersion_ = c->transform()->changeVersion();
         if (c->body_ && !c->isTrigger) {
             if (changed) c->body_->shapeDirty_ = true;
             if (c->gameObject()->layer() != c->layer_) {
                 c->layer_ = c->gameObject()->layer();
                 c->body_->layersDirty_ = true;
             }
+            ++i;
             continue;
         }
         c->SyncObjectPose();
+        // Level geometry marked static keeps the shape it was built with until it is moved or
+        // scaled: polling thousands of level colliders each step would cost more than the step.
+        if (!c->body_ && !c->isTrigger && c->shape_ && c->gameObject()->isStatic && MovedChannel() >= 0) {
+            c->transform()->Watch(MovedChannel());
+            c->transform()->ClearChanged(MovedChannel());
+            Collider* last = polled_.back();
+            polled_[i] = last;
+            last->polled_ = static_cast<int>(i);
+            polled_.pop_back();
+            c->polled_ = -1;
+            continue;
+        }
+        ++i;
     }
     for (auto* b : bodies) {
         if (!b->body_) continue;
@@ -360,11 +415,13 @@ void PhysicsWorld::OnFixedStep(float dt) {
     if (!(dt > 0)) return;
     Sync(dt);
     // Wheels act on the synchronised poses and push their bodies before the step.
-    std::map<Rigidbody*, int> wheelCount;
+    for (auto* b : bodies) b->wheelCount_ = 0;
     for (auto* w : wheels)
-        if (w->attachedRigidbody()) ++wheelCount[w->attachedRigidbody()];
-    std::vector<WheelCollider*> ws = wheels;
-    for (auto* w : ws) w->Simulate(dt, w->attachedRigidbody() ? wheelCount[w->attachedRigidbody()] : 0);
+        if (Rigidbody* rb = w->attachedRigidbody()) ++rb->wheelCount_;
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        WheelCollider* w = wheels[i];
+        w->Simulate(dt, w->attachedRigidbody() ? w->attachedRigidbody()->wheelCount_ : 0);
+    }
 
     world->stepSimulation(dt, 0, dt);
 
@@ -372,6 +429,22 @@ void PhysicsWorld::OnFixedStep(float dt) {
     std::vector<Joint*> js = joints;
     for (auto* j : js) j->CheckBreak(dt);
     RaiseCallbacks();
+}
+
+void PhysicsWorld::OnInput() {
+    for (auto* b : interpolated_) b->RestoreStepPose();
+}
+
+void PhysicsWorld::OnAnimate(float) {
+    interpolated_.clear();
+    float step = Time::fixedDeltaTime();
+    float alpha = step > 0 ? static_cast<float>((Time::time() - Time::fixedTime()) / step) : 1.0f;
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    for (auto* b : bodies)
+        if (b->interpolation != RigidbodyInterpolation::None && b->body_) {
+            b->ShowInterpolated(alpha);
+            if (b->Showing()) interpolated_.push_back(b);
+        }
 }
 
 // ---------------------------------------------------------------- callbacks
@@ -417,14 +490,23 @@ Vector3 PrePointVelocity(Rigidbody* rb, const Vector3& p) {
 
 void PhysicsWorld::RaiseCallbacks() {
     ++stamp_;
-    struct Contacts {
-        Collider* a;
-        Collider* b;
-        std::vector<ContactPoint> pts;  // as seen from a
-        Vector3 impulse;                // on a
+    // Pairs of this step in reused storage, in the order of their instance ids (as before, when
+    // they were kept in maps), so callbacks run in the same order every run.
+    auto& touching = touching_;
+    auto& overlapping = overlapping_;
+    size_t used = 0;
+    overlapping.clear();
+    auto entryFor = [&](Collider* a, Collider* b) -> TouchingPair& {
+        for (size_t i = used; i-- > 0;)
+            if (touching[i].a == a && touching[i].b == b) return touching[i];
+        if (used == touching.size()) touching.emplace_back();
+        TouchingPair& e = touching[used++];
+        e.a = a;
+        e.b = b;
+        e.pts.clear();
+        e.impulse = {};
+        return e;
     };
-    std::map<std::pair<int, int>, Contacts> touching;
-    std::map<std::pair<int, int>, std::pair<Collider*, Collider*>> overlapping;  // trigger, other
 
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -443,16 +525,14 @@ void PhysicsWorld::RaiseCallbacks() {
                 Collider* o = t == c0 ? c1 : c0;
                 // A trigger needs a body on one side.
                 if (!t->attachedRigidbody() && !o->attachedRigidbody()) continue;
-                overlapping[{t->GetInstanceID(), o->GetInstanceID()}] = {t, o};
+                overlapping.push_back({t, o});
                 continue;
             }
             if (pt.getDistance() > 0.01f) continue;
             bool swap = !ByInstance(c0, c1);
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
-            auto& entry = touching[{a->GetInstanceID(), b->GetInstanceID()}];
-            entry.a = a;
-            entry.b = b;
+            TouchingPair& entry = entryFor(a, b);
             // Bullet's normal points from body1 to body0, i.e. it pushes body0.
             Vector3 nrm = FromBt(pt.m_normalWorldOnB);
             if (swap) nrm = -nrm;
@@ -461,13 +541,23 @@ void PhysicsWorld::RaiseCallbacks() {
             entry.impulse += nrm * pt.getAppliedImpulse();
         }
     }
+    auto byIds = [](Collider* a0, Collider* b0, Collider* a1, Collider* b1) {
+        int x0 = a0->GetInstanceID(), x1 = a1->GetInstanceID();
+        return x0 != x1 ? x0 < x1 : b0->GetInstanceID() < b1->GetInstanceID();
+    };
+    std::sort(touching.begin(), touching.begin() + static_cast<std::ptrdiff_t>(used),
+              [&](const TouchingPair& x, const TouchingPair& y) { return byIds(x.a, x.b, y.a, y.b); });
+    std::sort(overlapping.begin(), overlapping.end(),
+              [&](const auto& x, const auto& y) { return byIds(x.first, x.second, y.first, y.second); });
+    overlapping.erase(std::unique(overlapping.begin(), overlapping.end()), overlapping.end());
+    using Contacts = TouchingPair;
 
     std::vector<Event> events;
     auto triggerEvents = [&](Ev kind, Collider* t, Collider* o) {
         events.push_back({kind, t, o, {}});
         events.push_back({kind, o, t, {}});
     };
-    for (auto& [key, pair] : overlapping) {
+    for (auto& pair : overlapping) {
         PairKey k{pair.first, pair.second};
         auto it = triggers_.find(k);
         if (it == triggers_.end()) {
@@ -507,7 +597,8 @@ void PhysicsWorld::RaiseCallbacks() {
         events.push_back({kind, c.a, c.b, std::move(ca)});
         events.push_back({kind, c.b, c.a, std::move(cb)});
     };
-    for (auto& [key, c] : touching) {
+    for (size_t i = 0; i < used; ++i) {
+        Contacts& c = touching[i];
         PairKey k{c.a, c.b};
         auto it = collisions_.find(k);
         if (it == collisions_.end()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/physics/Physics.h"
 
@@ -31,6 +32,10 @@ public:
     PhysicsWorld();
     ~PhysicsWorld() override;
     void OnFixedStep(float dt) override;
+    /// Puts the stepped poses of interpolated bodies back before the frame's steps and scripts.
+    void OnInput() override;
+    /// Shows interpolated bodies between their last two steps, for late callbacks and rendering.
+    void OnAnimate(float dt) override;
 
     /// Brings shapes, poses and settings up to date without stepping.
     void Sync(float dt);
@@ -69,6 +74,10 @@ public:
 
 private:
     void RebuildStructure();
+    /// Puts a collider back on the per-step list.
+    void Unsettle(Collider* c);
+    /// The transform change channel that wakes settled level geometry.
+    static int MovedChannel();
     void RaiseCallbacks();
 
     struct PairKey {
@@ -83,6 +92,17 @@ private:
     std::map<PairKey, PairState> triggers_;    // a = trigger, b = other
     std::map<PairKey, PairState> collisions_;  // a < b
     uint64_t stamp_ = 0;
+    std::vector<Rigidbody*> interpolated_;
+    struct TouchingPair {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        std::vector<ContactPoint> pts;  // as seen from a
+        Vector3 impulse;                // on a
+    };
+    std::vector<TouchingPair> touching_;                        // this step's touching pairs (reused)
+    std::vector<std::pair<Collider*, Collider*>> overlapping_;  // this step's trigger, other pairs
+    std::vector<Collider*> polled_;          // colliders looked at every step
+    std::vector<Handle<Transform>> moved_;   // watched transforms that moved since the last sync  // bodies showing a pose between steps
     bool structureDirty_ = true;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 };

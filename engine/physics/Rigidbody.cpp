@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -28,6 +29,7 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
 }
 
 Rigidbody::~Rigidbody() {
+    shownVersion_ = ~0ul;  // the hierarchy may be half freed: leave the transforms alone
     Destroy();
     if (auto* w = PhysicsWorld::Instance()) w->RemoveBody(this);
 }
@@ -71,6 +73,8 @@ void Rigidbody::Create() {
 void Rigidbody::Destroy() {
     auto* w = PhysicsWorld::Instance();
     if (!body_) return;
+    RestoreStepPose();
+    hasStepPose_ = false;
     if (w) {
         // Only the joints on this body go; the others keep their constraints.
         for (auto* j : w->joints)
@@ -233,8 +237,9 @@ void Rigidbody::PreStep(float dt) {
             body_->setSleepingThresholds(sleepThreshold, sleepThreshold);
         }
     }
-    // Pose set on the transform since the last step.
-    if (transform()->changeVersion() != poseVersion_) {
+    // Pose set on the transform since the last step (a shown in-between pose is not a move).
+    if (transform()->changeVersion() != poseVersion_ && !Showing()) {
+        hasStepPose_ = false;  // a teleport is not interpolated across
         btTransform t = ToBt(transform()->position() + transform()->rotation() * com_, transform()->rotation());
         body_->setWorldTransform(t);
         if (!isKinematic) {
@@ -268,6 +273,12 @@ void Rigidbody::PreStep(float dt) {
 
 void Rigidbody::PostStep() {
     if (!body_) return;
+    // A sleeping body did not move: its transform already shows the pose.
+    if (!isKinematic && body_->getActivationState() == ISLAND_SLEEPING && transform()->changeVersion() == poseVersion_ &&
+        hasStepPose_) {
+        RecordStepPose();
+        return;
+    }
     if (!isKinematic) {
         btVector3 av = body_->getAngularVelocity();
         float maxW = std::isfinite(maxAngularVelocity) && maxAngularVelocity >= 0 ? maxAngularVelocity : 7.0f;
@@ -282,6 +293,49 @@ void Rigidbody::PostStep() {
             transform()->SetPositionAndRotation(p, q);
     }
     poseVersion_ = transform()->changeVersion();
+    RecordStepPose();
+}
+
+void Rigidbody::RecordStepPose() {
+    Vector3 p = position();
+    Quaternion q = rotation();
+    stepPos_[0] = hasStepPose_ ? stepPos_[1] : p;
+    stepRot_[0] = hasStepPose_ ? stepRot_[1] : q;
+    stepPos_[1] = p;
+    stepRot_[1] = q;
+    hasStepPose_ = true;
+}
+
+bool Rigidbody::Showing() const { return body_ && transform()->changeVersion() == shownVersion_; }
+
+void Rigidbody::ShowInterpolated(float alpha) {
+    if (!body_ || !hasStepPose_ || interpolation == RigidbodyInterpolation::None) return;
+    // Only over a pose the last step wrote: a script that moved the body since keeps its pose.
+    if (transform()->changeVersion() != poseVersion_) return;
+    Vector3 p;
+    Quaternion q;
+    if (interpolation == RigidbodyInterpolation::Interpolate) {
+        if (stepPos_[0] == stepPos_[1] && Quaternion::Dot(stepRot_[0], stepRot_[1]) >= 1.0f) return;
+        p = Vector3::Lerp(stepPos_[0], stepPos_[1], alpha);
+        q = Quaternion::Slerp(stepRot_[0], stepRot_[1], alpha);
+    } else {
+        float ahead = alpha * Time::fixedDeltaTime();
+        Vector3 w = angularVelocity();
+        if (isKinematic || IsSleeping() || (velocity().sqrMagnitude() == 0 && w.sqrMagnitude() == 0)) return;
+        q = Quaternion::AngleAxis(w.magnitude() * ahead * 57.2957795f, w.normalized()) * stepRot_[1];
+        // The centre of mass moves with the velocity; the pivot follows it.
+        Vector3 c = stepPos_[1] + stepRot_[1] * com_ + velocity() * ahead;
+        p = c - q * com_;
+    }
+    transform()->SetPositionAndRotation(p, q);
+    shownVersion_ = transform()->changeVersion();
+}
+
+void Rigidbody::RestoreStepPose() {
+    if (!Showing()) return;
+    transform()->SetPositionAndRotation(stepPos_[1], stepRot_[1]);
+    poseVersion_ = transform()->changeVersion();
+    shownVersion_ = ~0ul;
 }
 
 // ---------------------------------------------------------------- state
@@ -473,13 +527,13 @@ Vector3 Rigidbody::GetPointVelocity(const Vector3& p) const {
 Vector3 Rigidbody::GetRelativePointVelocity(const Vector3& lp) const { return GetPointVelocity(transform()->TransformPoint(lp)); }
 
 Vector3 Rigidbody::position() const {
-    if (!body_ || transform()->changeVersion() != poseVersion_) return transform()->position();
+    if (!body_ || (transform()->changeVersion() != poseVersion_ && !Showing())) return transform()->position();
     const btTransform& t = body_->getWorldTransform();
     return FromBt(t.getOrigin()) - FromBt(t.getRotation()) * com_;
 }
 
 Quaternion Rigidbody::rotation() const {
-    if (!body_ || transform()->changeVersion() != poseVersion_) return transform()->rotation();
+    if (!body_ || (transform()->changeVersion() != poseVersion_ && !Showing())) return transform()->rotation();
     return FromBt(body_->getWorldTransform().getRotation());
 }
 

@@ -27,7 +27,11 @@ public:
     float maxAngularVelocity = 7.0f;  ///< rad/s
     /// Below this speed (m/s and rad/s) the body may fall asleep; 0 keeps it always awake.
     float sleepThreshold = 0.05f;
-    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;  ///< poses are written per step either way
+    /// Interpolate: between physics steps the transform shows the pose between the last two steps
+    /// (one step behind); Extrapolate: the last step's pose moved on by its velocity. Physics-step
+    /// and frame callbacks always read the stepped pose; the shown one is in place from the
+    /// animation phase (after-animation and late-frame callbacks, rendering) to the next frame's input.
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
 
     static void Describe(TypeBuilder<Rigidbody>& t);
     ~Rigidbody() override;
@@ -92,6 +96,10 @@ private:
     void PreStep(float dt);
     void PostStep();
     void SyncPoseFromTransform();
+    void RecordStepPose();
+    void ShowInterpolated(float alpha);
+    void RestoreStepPose();
+    bool Showing() const;
     void ApplyCenterOfMass(const Vector3& c);
     bool Usable(const char* what, const Vector3& v) const;
     Vector3 WorldInertiaTimes(const Vector3& v) const;
@@ -101,6 +109,7 @@ private:
     std::vector<Collider*> children_;
     bool shapeDirty_ = true;
     bool layersDirty_ = false;
+    int wheelCount_ = 0;  // wheel colliders on this body, counted each step
     uint32_t shapeLayers_ = 1;
     void UpdateShapeLayers(bool refresh);
     Vector3 com_;
@@ -117,6 +126,11 @@ private:
     Quaternion moveRot_;
     bool hasMoveRot_ = false;
     Vector3 prevVelocity_, prevAngular_;
+    // Poses of the last two steps (pivot), and the transform version after a shown pose was written.
+    Vector3 stepPos_[2];
+    Quaternion stepRot_[2];
+    bool hasStepPose_ = false;
+    unsigned long shownVersion_ = ~0ul;
     // What scripts gave the body before Bullet's body exists (first step, re-enable); applied then.
     struct Pending {
         bool hasVelocity = false, hasAngular = false;

@@ -102,14 +102,18 @@ void WheelCollider::GetWorldPose(Vector3& pos, Quaternion& rot) const {
 }
 
 bool WheelCollider::Valid() {
-    const std::string who = "WheelCollider '" + gameObject()->name() + "': ";
-    if (!(radius > 0) || !std::isfinite(radius)) return LogOnce(who + "radius must be positive; wheel inactive"), false;
-    if (!(mass > 0) || !std::isfinite(mass)) return LogOnce(who + "mass must be positive; wheel inactive"), false;
+    // Checked every step: the message is only built when something is wrong.
+    auto bad = [&](const char* what) {
+        LogOnce("WheelCollider '" + gameObject()->name() + "': " + what);
+        return false;
+    };
+    if (!(radius > 0) || !std::isfinite(radius)) return bad("radius must be positive; wheel inactive");
+    if (!(mass > 0) || !std::isfinite(mass)) return bad("mass must be positive; wheel inactive");
     if (!(suspensionDistance >= 0) || !std::isfinite(suspensionDistance))
-        return LogOnce(who + "suspension distance must be >= 0; wheel inactive"), false;
+        return bad("suspension distance must be >= 0; wheel inactive");
     for (float f : {motorTorque, brakeTorque, steerAngle, suspensionSpring.spring, suspensionSpring.damper,
                     suspensionSpring.targetPosition, forceAppPointDistance, wheelDampingRate})
-        if (!std::isfinite(f)) return LogOnce(who + "a setting is not finite; wheel inactive"), false;
+        if (!std::isfinite(f)) return bad("a setting is not finite; wheel inactive");
     return true;
 }
 

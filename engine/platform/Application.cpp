@@ -31,6 +31,7 @@ struct State {
     std::string dataPath;
     std::string language, region;
     bool localeSet = false;
+    std::optional<SystemLanguage> systemLanguage;
     ThreadPriority loadingPriority = ThreadPriority::Normal;
 };
 State& S() {
@@ -117,7 +118,11 @@ NetworkReachability Application::internetReachability() {
 void Application::SetInternetReachability(NetworkReachability r) { S().reachability = r; }
 void Application::ClearInternetReachability() { S().reachability.reset(); }
 
+void Application::SetSystemLanguage(SystemLanguage language) { S().systemLanguage = language; }
+void Application::ClearSystemLanguage() { S().systemLanguage.reset(); }
+
 SystemLanguage Application::systemLanguage() {
+    if (S().systemLanguage) return *S().systemLanguage;
     static const std::map<std::string, SystemLanguage, std::less<>> byCode{
         {"ar", SystemLanguage::Arabic}, {"zh", SystemLanguage::Chinese}, {"cs", SystemLanguage::Czech},
         {"da", SystemLanguage::Danish}, {"nl", SystemLanguage::Dutch}, {"en", SystemLanguage::English},

@@ -50,7 +50,12 @@ public:
     static void SetInternetReachability(NetworkReachability r);
     static void ClearInternetReachability();
 
+    /// The language of the system's interface: from the device locale's language unless set apart.
     static SystemLanguage systemLanguage();
+    /// Sets the system language apart from the device locale (a phone in English with a Portuguese region
+    /// setting); ClearSystemLanguage returns to following the locale.
+    static void SetSystemLanguage(SystemLanguage language);
+    static void ClearSystemLanguage();
     static RuntimePlatform platform();
     static bool isMobilePlatform();
     static void SetPlatform(RuntimePlatform p);

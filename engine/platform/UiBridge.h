@@ -1,7 +1,7 @@
 #pragma once
-// Joins the window loop to the UI: the screen size and pointer (mouse or first touch) each frame,
-// and the UI drawing as an overlay of the frame renderer. Both sides use pixels with the origin at
-// the bottom left, y up, so positions pass through unchanged.
+// Joins the window loop to the UI: the screen size and the pointers (the mouse, or every touch as a
+// pointer of its own) each frame, and the UI drawing as an overlay of the frame renderer. Both
+// sides use pixels with the origin at the bottom left, y up, so positions pass through unchanged.
 namespace eng {
 
 class UiBridge {

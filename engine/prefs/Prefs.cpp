@@ -31,6 +31,7 @@ struct State {
     PrefsMap values;                    // every key, as the getters see it
     PrefsChanges pending;               // keys changed since the last Save
     bool clearAll = false;              // DeleteAll since the last Save
+    bool readOnly = false;              // the file could only be read: changes stay in memory
     bool lazyInMemory = false;          // set by the static reset, so a test never opens the player's store by itself
     bool exitHook = false;              // Close is registered to run at exit
 };
@@ -45,6 +46,7 @@ std::string Where(const State& s) { return s.path.empty() ? std::string("the in-
 
 bool SaveLocked(State& s) {
     if (s.pending.empty() && !s.clearAll) return true;
+    if (s.readOnly) return false;  // said once when the store was opened
     std::string error;
     if (!s.db || s.db->Write(s.clearAll, s.pending, error)) {
         s.pending.clear();
@@ -64,6 +66,7 @@ void CloseLocked(State& s) {
     s.values.clear();
     s.pending.clear();
     s.clearAll = false;
+    s.readOnly = false;
     s.open = false;
 }
 
@@ -137,6 +140,23 @@ bool OpenDirLocked(State& s, const fs::path& dir) {
         Log::ErrorF("Prefs: {} is not a usable preferences store ({}); moved it to {} and started a fresh store",
                     file.string(), opened.reason, aside.string());
         opened = PrefsDatabase::Open(file.string(), values);
+    }
+    if (opened.status == PrefsDatabase::Status::Failed && fs::is_regular_file(file, ec)) {
+        // A folder or file we may not write (a read-only mount, another owner): the saved game is
+        // still the player's, so read it and keep this session's changes in memory.
+        PrefsMap readable;
+        auto ro = PrefsDatabase::Open(file.string(), readable, true);
+        if (ro.status == PrefsDatabase::Status::Ok) {
+            Log::ErrorF("Prefs: {} cannot be written ({}); saved values are read, and changes this session are kept in "
+                        "memory only",
+                        file.string(), opened.reason);
+            s.db = std::move(ro.db);
+            s.values = std::move(readable);
+            s.path = file;
+            s.readOnly = true;
+            s.open = true;
+            return false;
+        }
     }
     if (opened.status != PrefsDatabase::Status::Ok) return fallBack("open " + file.string(), opened.reason);
 

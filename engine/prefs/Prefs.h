@@ -38,8 +38,10 @@ public:
     static bool Save();
 
     /// Saves and closes the current store, then opens `dir`/prefs.sqlite3, creating both if needed.
-    /// A damaged file is moved aside and a fresh store started. False when the directory or file
-    /// cannot be used at all: the session then runs on an in-memory store and logs why.
+    /// A damaged file (not a database, or a table of another form) is moved aside and a fresh store
+    /// started. False when the file cannot be written: its saved values are still read, changes
+    /// stay in memory for the session (Save answers false) and one line says so; or, when it
+    /// cannot be read either, the session runs on an empty in-memory store and logs why.
     static bool Open(const std::filesystem::path& dir);
     /// Saves and closes the current store and starts an empty one that is never written to disk.
     /// Tests get one after every static reset.

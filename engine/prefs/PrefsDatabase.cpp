@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <climits>
+#include <filesystem>
+#include <fmt/format.h>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +19,16 @@ namespace {
 // type it was written with: INTEGER int, REAL float, TEXT string. SQLite cannot hold a NaN REAL,
 // so a NaN float is stored as NULL and NULL reads back as NaN.
 constexpr const char* kCreateTable = "CREATE TABLE prefs(key BLOB PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+
+// A path as a URI path: the characters a URI gives meaning to are percent-escaped.
+std::string Escaped(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) out += fmt::format("%{:02X}", c);
+        else out += static_cast<char>(c);
+    }
+    return out;
+}
 
 bool IsCorruptCode(int rc) {
     const int primary = rc & 0xff;
@@ -43,25 +56,34 @@ std::string Blob(sqlite3_stmt* stmt, int col) {
     return data ? std::string(data, static_cast<std::size_t>(size)) : std::string();
 }
 
-// The table must be ours: exactly (key primary key, value).
+// The table must be ours: exactly (key BLOB primary key, value without a type). A declared type
+// on the value column would make SQLite turn stored text into numbers (and back) on the way in.
 bool SchemaIsOurs(sqlite3* db, int& rc) {
     sqlite3_stmt* stmt = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return false;
-    std::vector<std::pair<std::string, int>> columns;
+    struct Column {
+        std::string name, type;
+        int pk;
+        bool operator==(const Column&) const = default;
+    };
+    std::vector<Column> columns;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        columns.emplace_back(name ? name : "", sqlite3_column_int(stmt, 5));
+        auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        std::string t = type ? type : "";
+        for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        columns.push_back({name ? name : "", t, sqlite3_column_int(stmt, 5)});
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) return false;
     rc = SQLITE_OK;
-    return columns == std::vector<std::pair<std::string, int>>{{"key", 1}, {"value", 0}};
+    return columns == std::vector<Column>{{"key", "BLOB", 1}, {"value", "", 0}};
 }
 
 }  // namespace
 
-PrefsDatabase::Opened PrefsDatabase::Open(const std::string& file, PrefsMap& values) {
+PrefsDatabase::Opened PrefsDatabase::Open(const std::string& file, PrefsMap& values, bool readOnly) {
     std::unique_ptr<PrefsDatabase> self(new PrefsDatabase);
     const bool memory = file == ":memory:";
     Opened out;
@@ -71,7 +93,13 @@ PrefsDatabase::Opened PrefsDatabase::Open(const std::string& file, PrefsMap& val
         return std::move(out);
     };
 
-    int rc = sqlite3_open_v2(file.c_str(), &self->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Read-only: the file is taken as it is. Without a WAL beside it the file is the whole store,
+    // and "immutable" lets SQLite read it from a folder where it cannot make its lock files.
+    std::error_code ec;
+    const bool whole = !std::filesystem::exists(file + "-wal", ec);
+    const std::string uri = "file:" + Escaped(file) + (whole ? "?mode=ro&immutable=1" : "?mode=ro");
+    int rc = readOnly ? sqlite3_open_v2(uri.c_str(), &self->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                      : sqlite3_open_v2(file.c_str(), &self->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(self->db_, 1);
     // Another process holding the file briefly (a second instance, a backup tool) is waited for, not treated as damage.
@@ -90,6 +118,11 @@ PrefsDatabase::Opened PrefsDatabase::Open(const std::string& file, PrefsMap& val
     std::vector<std::string> tables;
     rc = Query(self->db_, "SELECT name FROM sqlite_master", &tables);
     if (rc != SQLITE_OK) return fail(rc);
+    if (tables.empty() && readOnly) {
+        out.status = Status::Ok;  // an empty store: nothing to read
+        out.db = std::move(self);
+        return out;
+    }
     if (tables.empty()) {
         rc = Query(self->db_, kCreateTable);
         if (rc != SQLITE_OK) return fail(rc);
@@ -100,7 +133,7 @@ PrefsDatabase::Opened PrefsDatabase::Open(const std::string& file, PrefsMap& val
         return out;
     }
 
-    if (!memory) {
+    if (!memory && !readOnly) {
         // WAL with synchronous=FULL: a commit is on disk (fsync of the WAL) when Save returns, so a
         // kill or a power cut after it loses nothing, and a kill during it leaves the previous
         // state, since an uncommitted WAL tail is ignored on the next open. Saves are rare (explicit
@@ -115,8 +148,10 @@ PrefsDatabase::Opened PrefsDatabase::Open(const std::string& file, PrefsMap& val
 
     // A key typed in by hand with the sqlite3 shell is TEXT; as a second row beside our BLOB key it
     // would make the value read back depend on row order. Make every key a BLOB once, here.
-    rc = Query(self->db_, "UPDATE OR REPLACE prefs SET key = CAST(key AS BLOB) WHERE typeof(key) <> 'blob'");
-    if (rc != SQLITE_OK) return fail(rc);
+    if (!readOnly) {
+        rc = Query(self->db_, "UPDATE OR REPLACE prefs SET key = CAST(key AS BLOB) WHERE typeof(key) <> 'blob'");
+        if (rc != SQLITE_OK) return fail(rc);
+    }
 
     sqlite3_stmt* select = nullptr;
     rc = sqlite3_prepare_v2(self->db_, "SELECT key, value FROM prefs", -1, &select, nullptr);
@@ -146,6 +181,11 @@ PrefsDatabase::Opened PrefsDatabase::Open(const std::string& file, PrefsMap& val
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) return fail(rc);
+    if (readOnly) {
+        out.status = Status::Ok;
+        out.db = std::move(self);
+        return out;
+    }
 
     rc = sqlite3_prepare_v3(self->db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
                             SQLITE_PREPARE_PERSISTENT, &self->upsert_, nullptr);
@@ -169,6 +209,10 @@ PrefsDatabase::~PrefsDatabase() {
 }
 
 bool PrefsDatabase::Write(bool clearAll, const PrefsChanges& changes, std::string& error) {
+    if (!upsert_) {
+        error = "the store is open read-only";
+        return false;
+    }
     auto run = [this](sqlite3_stmt* stmt) {
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);

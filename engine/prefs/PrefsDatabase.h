@@ -46,7 +46,9 @@ public:
     };
 
     /// Opens or creates `file` (":memory:" for a store without a file), checks it and loads every row into `values`.
-    static Opened Open(const std::string& file, PrefsMap& values);
+    /// `readOnly` opens an existing file without changing it (a missing table reads as an empty store);
+    /// Write then always fails.
+    static Opened Open(const std::string& file, PrefsMap& values, bool readOnly = false);
 
     PrefsDatabase(const PrefsDatabase&) = delete;
     PrefsDatabase& operator=(const PrefsDatabase&) = delete;

@@ -48,8 +48,8 @@ Camera::~Camera() { render::Remove(render::L().cameras, this); }
 
 Camera* Camera::main() {
     Camera* first = nullptr;
-    for (auto* c : render::L().cameras) {
-        if (!c->isActiveAndEnabled()) continue;
+    for (auto* c : render::L().cameras.items) {
+        if (!c || !c->isActiveAndEnabled()) continue;
         if (c->gameObject()->CompareTag("MainCamera")) return c;
         if (!first) first = c;
     }
@@ -58,8 +58,8 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (auto* c : render::L().cameras)
-        if (c->isActiveAndEnabled()) out.push_back(c);
+    for (auto* c : render::L().cameras.items)
+        if (c && c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return out;
 }
@@ -139,12 +139,60 @@ void Renderer::Describe(TypeBuilder<Renderer>& t) {
         .Field("sortingOrder", &Renderer::sortingOrder);
 }
 
-void Renderer::OnEnable() { render::Add(render::L().renderers, this); }
+void Renderer::OnEnable() {
+    render::Add(render::L().renderers, static_cast<Renderer*>(this));
+    if (kind() == Kind::Trail) render::Add(render::L().trails, static_cast<Renderer*>(this));
+}
 void Renderer::OnDisable() {
-    render::Remove(render::L().renderers, this);
+    render::Remove(render::L().renderers, static_cast<Renderer*>(this));
+    render::Remove(render::L().trails, static_cast<Renderer*>(this));
     visible_ = false;
 }
-Renderer::~Renderer() { render::Remove(render::L().renderers, this); }
+Renderer::~Renderer() {
+    render::Remove(render::L().renderers, static_cast<Renderer*>(this));
+    render::Remove(render::L().trails, static_cast<Renderer*>(this));
+}
+
+bool Renderer::isVisible() const {
+    render::EnsureCulled();
+    return visible_;
+}
+
+const std::vector<Renderer::DrawPart>& Renderer::DrawParts(
+    const Mesh& mesh, const Material& fallback,
+    int (*keyOf)(const Material*, const Mesh*, int, const MaterialPropertyBlock*), uint32_t keyEpoch) const {
+    const int parts =
+        std::max(1, std::min(mesh.subMeshCount(), static_cast<int>(std::max<size_t>(sharedMaterials.size(), 1))));
+    bool fresh = partsMesh_ == &mesh && partsSubMeshes_ == mesh.subMeshCount() && partsBlocksVersion_ == blocksVersion_ &&
+                 partsEpoch_ == keyEpoch && static_cast<int>(parts_.size()) == parts;
+    for (int i = 0; fresh && i < parts; ++i) {
+        const Material* m = i < static_cast<int>(sharedMaterials.size()) && sharedMaterials[i] ? sharedMaterials[i].get() : &fallback;
+        fresh = parts_[i].material == m;
+    }
+    if (fresh) return parts_;
+    parts_.assign(static_cast<size_t>(parts), DrawPart{});
+    for (int i = 0; i < parts; ++i) {
+        DrawPart& p = parts_[i];
+        p.material = i < static_cast<int>(sharedMaterials.size()) && sharedMaterials[i] ? sharedMaterials[i].get() : &fallback;
+        if (const MaterialPropertyBlock* block = PropertyBlockFor(i)) {
+            if (auto it = block->colors.find("_Color"); it != block->colors.end()) {
+                p.blockTint = true;
+                p.tint = it->second;
+            }
+            // Only a colour override can ride along with an instance; anything else needs its own call.
+            bool colourOnly = block->floats.empty() && block->vectors.empty() && block->textures.empty() &&
+                              std::all_of(block->colors.begin(), block->colors.end(),
+                                          [](auto& kv) { return kv.first == "_Color"; });
+            if (!colourOnly) p.extra = block;
+        }
+        p.key = keyOf(p.material, &mesh, i, p.extra);
+    }
+    partsMesh_ = &mesh;
+    partsSubMeshes_ = mesh.subMeshCount();
+    partsBlocksVersion_ = blocksVersion_;
+    partsEpoch_ = keyEpoch;
+    return parts_;
+}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
     if (sharedMaterials.empty()) sharedMaterials.push_back(std::move(m));
@@ -184,6 +232,7 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock& b, int materialInde
     size_t slot = materialIndex < 0 ? 0 : static_cast<size_t>(materialIndex) + 1;
     if (blocks_.size() <= slot) blocks_.resize(slot + 1);
     blocks_[slot] = b;
+    ++blocksVersion_;
 }
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& b, int materialIndex) const {
     size_t slot = materialIndex < 0 ? 0 : static_cast<size_t>(materialIndex) + 1;
@@ -363,6 +412,12 @@ void RenderSettings::Reset() {
     fogStartDistance = 0;
     fogEndDistance = 300;
     ambientLight = {0.2f, 0.2f, 0.2f, 1};
+    ambientMode = AmbientMode::Flat;
+    ambientSkyColor = ambientEquatorColor = ambientGroundColor = ambientLight;
+    skyGradient = false;
+    skyHorizonColor = {0.62f, 0.74f, 0.86f, 1};
+    skyZenithColor = {0.25f, 0.45f, 0.78f, 1};
+    sunWrap = 0;
 }
 
 // ---- QualitySettings

@@ -183,6 +183,10 @@ void ParticleSystem::OnEnable() {
     if (playOnAwake) Play();
 }
 void ParticleSystem::Start() {}
+bool ParticleSystem::isVisible() const {
+    render::EnsureCulled();
+    return visible_;
+}
 void ParticleSystem::OnDisable() { render::Remove(render::L().particles, this); }
 ParticleSystem::~ParticleSystem() { render::Remove(render::L().particles, this); }
 

@@ -147,7 +147,7 @@ public:
     void Simulate(float dt);
     void BuildGeometry(const Camera& cam, EffectGeometry& out) const;
     Bounds bounds() const;
-    bool isVisible() const { return visible_; }
+    bool isVisible() const;
     void SetVisible(bool v) { visible_ = v; }
 
     void Start() override;

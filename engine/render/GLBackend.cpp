@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -28,16 +29,45 @@ layout(location = 7) in vec4 a_m3;
 layout(location = 8) in vec4 a_tint;
 uniform mat4 u_viewProj;
 uniform vec4 u_texST;
+uniform int u_uvMode;
+uniform int u_shadowOn;
+uniform mat4 u_shadowViewProj;
+uniform vec3 u_shadowParams;  // texel size in the map, texel size in metres, fade distance
+uniform vec3 u_dirDir;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
+out float v_plain;
+out vec4 v_shadow;
 void main() {
     mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
     vec4 w = m * vec4(a_pos, 1.0);
     v_world = w.xyz;
     v_normal = mat3(m) * a_normal;
-    v_uv = a_uv * u_texST.xy + u_texST.zw;
+    // Where the point lies in the sun's shadow map, pushed off the surface along its normal (more
+    // where the sun grazes it): no acne, no gaps.
+    v_shadow = vec4(0.0);
+    if (u_shadowOn == 1) {
+        vec3 n = normalize(v_normal);
+        float ndl = dot(n, -u_dirDir);
+        v_shadow = u_shadowViewProj * vec4(w.xyz + n * u_shadowParams.y * (1.5 + 2.0 * (1.0 - abs(ndl))), 1.0);
+    }
+    // Texture coordinates in metres on scaled unit shapes: box and facade map each face by its own
+    // axes (walls run up in world height so floors line up), strip spans the width once and runs
+    // along the length.
+    vec2 uv = a_uv;
+    v_plain = 0.0;
+    if (u_uvMode != 0) {
+        vec3 sc = vec3(length(a_m0.xyz), length(a_m1.xyz), length(a_m2.xyz));
+        vec3 lp = a_pos * sc;
+        vec3 an = abs(a_normal);
+        if (u_uvMode == 3) uv = vec2(a_pos.x + 0.5, lp.z);
+        else if (an.y >= an.x && an.y >= an.z) { uv = lp.xz; v_plain = u_uvMode == 2 ? 1.0 : 0.0; }
+        else if (an.x >= an.z) uv = vec2(lp.z, w.y);
+        else uv = vec2(lp.x, w.y);
+    }
+    v_uv = uv * u_texST.xy + u_texST.zw;
     v_color = a_color * a_tint;
     gl_Position = u_viewProj * w;
 }
@@ -48,11 +78,16 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
+in float v_plain;
+in vec4 v_shadow;
 uniform int u_lit;
 uniform int u_useTex;
 uniform sampler2D u_tex;
 uniform vec3 u_emission;
-uniform vec3 u_ambient;
+uniform vec3 u_ambSky;
+uniform vec3 u_ambEquator;
+uniform vec3 u_ambGround;
+uniform float u_sunWrap;
 uniform int u_hasDir;
 uniform vec3 u_dirDir;
 uniform vec3 u_dirColor;
@@ -64,15 +99,36 @@ uniform vec3 u_eye;
 uniform int u_fogMode;
 uniform vec3 u_fogColor;
 uniform vec3 u_fogParams;
+uniform int u_shadowOn;
+uniform sampler2DShadow u_shadowMap;
+uniform vec3 u_shadowParams;  // texel size in the map, texel size in metres, fade distance
 out vec4 o_color;
+
+float Sun(float dist) {
+    if (u_shadowOn == 0 || dist > u_shadowParams.z) return 1.0;
+    vec3 c = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+    if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    c.z -= 0.0005;
+    // One tap: soft shadows get their edge from the map's filtered comparison, which keeps software
+    // rendering affordable.
+    float lit = texture(u_shadowMap, c);
+    return mix(lit, 1.0, smoothstep(0.8 * u_shadowParams.z, u_shadowParams.z, dist));
+}
+
 void main() {
     vec4 base = v_color;
-    if (u_useTex == 1) base *= texture(u_tex, v_uv);
+    if (u_useTex == 1 && v_plain < 0.5) base *= texture(u_tex, v_uv);
     vec3 c = base.rgb;
+    float dist = length(v_world - u_eye);
     if (u_lit == 1) {
         vec3 n = normalize(v_normal);
-        vec3 light = u_ambient;
-        if (u_hasDir == 1) light += u_dirColor * max(dot(n, -u_dirDir), 0.0);
+        vec3 light = n.y >= 0.0 ? mix(u_ambEquator, u_ambSky, n.y) : mix(u_ambEquator, u_ambGround, -n.y);
+        if (u_hasDir == 1) {
+            float ndl = dot(n, -u_dirDir);
+            float diffuse = max((ndl + u_sunWrap) / (1.0 + u_sunWrap), 0.0);
+            if (diffuse > 0.0) diffuse *= Sun(dist);
+            light += u_dirColor * diffuse;
+        }
         for (int i = 0; i < u_pointCount; ++i) {
             vec3 d = u_pointPos[i] - v_world;
             float dist = length(d);
@@ -82,12 +138,48 @@ void main() {
         c = base.rgb * light;
     }
     c += u_emission;
-    float dist = length(v_world - u_eye);
     float f = 0.0;
     if (u_fogMode == 1) f = clamp((dist - u_fogParams.x) / max(u_fogParams.y - u_fogParams.x, 1e-4), 0.0, 1.0);
     else if (u_fogMode == 2) f = 1.0 - exp(-u_fogParams.z * dist);
     else if (u_fogMode == 3) { float x = u_fogParams.z * dist; f = 1.0 - exp(-x * x); }
     o_color = vec4(mix(c, u_fogColor, f), base.a);
+}
+)";
+
+// Depth only, for the sun's shadow map.
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 4) in vec4 a_m0;
+layout(location = 5) in vec4 a_m1;
+layout(location = 6) in vec4 a_m2;
+layout(location = 7) in vec4 a_m3;
+uniform mat4 u_viewProj;
+void main() { gl_Position = u_viewProj * (mat4(a_m0, a_m1, a_m2, a_m3) * vec4(a_pos, 1.0)); }
+)";
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The sky behind everything: a gradient from the horizon (the fog colour) up to the zenith.
+const char* kSkyVertex = R"(#version 330 core
+uniform mat4 u_invViewProj;
+uniform vec3 u_eye;
+out vec3 v_dir;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec4 w = u_invViewProj * vec4(p, 1.0, 1.0);
+    v_dir = w.xyz / w.w - u_eye;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* kSkyFragment = R"(#version 330 core
+in vec3 v_dir;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+out vec4 o_color;
+void main() {
+    float up = max(normalize(v_dir).y, 0.0);
+    o_color = vec4(mix(u_horizon, u_zenith, sqrt(up)), 1.0);
 }
 )";
 
@@ -105,11 +197,18 @@ struct Target {
     int w = 0, h = 0;
 };
 
+struct ShadowTarget {
+    GLuint fbo = 0, depth = 0;
+};
+
 struct Backend {
     bool ready = false;
     SDL_Window* window = nullptr;
     bool ownsImGui = false;
     GLuint program = 0;
+    GLuint depthProgram = 0, skyProgram = 0, skyVao = 0;
+    GLint depthViewProj = -1, skyInvViewProj = -1, skyEye = -1, skyHorizon = -1, skyZenith = -1;
+    ShadowTarget shadow;
     std::unordered_map<std::string, GLint> uniforms;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture2D*, GpuTexture> textures;
@@ -147,6 +246,7 @@ GLuint Compile(GLenum type, const char* src) {
 }
 
 constexpr int kStride = 12;  // floats per vertex: position, normal, uv, colour
+constexpr int kShadowSize = 1024;  // texels on a side of the sun's shadow map (RenderSystem snaps to it)
 
 void SetupVertexLayout() {
     const GLsizei stride = kStride * sizeof(float);
@@ -204,12 +304,14 @@ GLuint TextureId(const Texture2D* t) {
     if (g.id && g.version == t->version()) return g.id;
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Mipmapped, so that lane markings and window rows stay calm in the distance.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);  // bilinear: trilinear costs software GL twice
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
     g.version = t->version();
     return g.id;
 }
@@ -268,6 +370,9 @@ void SetMaterial(const Material& m, const MaterialPropertyBlock* block) {
     }
     Vector2 sc = m.GetTextureScale("_MainTex"), off = m.mainTextureOffset();
     glUniform4f(U("u_texST"), sc.x, sc.y, off.x, off.y);
+    int uvMode = m.IsKeywordEnabled("_MAPPING_STRIP") ? 3 : m.IsKeywordEnabled("_MAPPING_FACADE") ? 2
+                 : m.IsKeywordEnabled("_MAPPING_BOX") ? 1 : 0;
+    glUniform1i(U("u_uvMode"), uvMode);
     Color e = Color::black;
     if (m.IsKeywordEnabled("_EMISSION")) {
         e = m.GetColor("_EmissionColor");
@@ -281,8 +386,26 @@ void SetFrameUniforms(const render::CameraPass& p) {
     Matrix4x4 vp = p.projection * p.view;
     glUniformMatrix4fv(U("u_viewProj"), 1, GL_FALSE, vp.m);
     glUniform3f(U("u_eye"), p.eye.x, p.eye.y, p.eye.z);
-    Color a = RenderSettings::ambientLight;
-    glUniform3f(U("u_ambient"), a.r, a.g, a.b);
+    Color sky = RenderSettings::AmbientFor(Vector3::up), eq = RenderSettings::AmbientFor(Vector3::right),
+          ground = RenderSettings::AmbientFor(Vector3::down);
+    glUniform3f(U("u_ambSky"), sky.r, sky.g, sky.b);
+    glUniform3f(U("u_ambEquator"), eq.r, eq.g, eq.b);
+    glUniform3f(U("u_ambGround"), ground.r, ground.g, ground.b);
+    glUniform1f(U("u_sunWrap"), RenderSettings::sunWrap);
+    const render::ShadowPass& sh = p.shadow;
+    glUniform1i(U("u_shadowOn"), sh.enabled ? 1 : 0);
+    if (sh.enabled) {
+        glUniformMatrix4fv(U("u_shadowViewProj"), 1, GL_FALSE, sh.viewProj.m);
+        // The map's half width in metres is one over the length of the first row's rotation part.
+        float rowLength = std::sqrt(sh.viewProj(0, 0) * sh.viewProj(0, 0) + sh.viewProj(0, 1) * sh.viewProj(0, 1) +
+                                    sh.viewProj(0, 2) * sh.viewProj(0, 2));
+        float metresPerTexel = 2.0f / std::max(rowLength, 1e-6f) / kShadowSize;
+        glUniform3f(U("u_shadowParams"), 0.75f / kShadowSize, metresPerTexel, sh.distance);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, B().shadow.depth);
+        glUniform1i(U("u_shadowMap"), 1);
+        glActiveTexture(GL_TEXTURE0);
+    }
     auto& l = p.lights;
     glUniform1i(U("u_hasDir"), l.hasDirectional ? 1 : 0);
     glUniform3f(U("u_dirDir"), l.direction.x, l.direction.y, l.direction.z);
@@ -369,6 +492,95 @@ void DrawEffect(const render::EffectDraw& e) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(geo.indices.size()), GL_UNSIGNED_INT, nullptr);
 }
 
+void DrawSky(const render::CameraPass& p) {
+    auto& b = B();
+    if (!b.skyProgram) return;
+    Color h = RenderSettings::fog ? RenderSettings::fogColor : RenderSettings::skyHorizonColor, z = RenderSettings::skyZenithColor;
+    glUseProgram(b.skyProgram);
+    Matrix4x4 inv = (p.projection * p.view).inverse();
+    glUniformMatrix4fv(b.skyInvViewProj, 1, GL_FALSE, inv.m);
+    glUniform3f(b.skyEye, p.eye.x, p.eye.y, p.eye.z);
+    glUniform3f(b.skyHorizon, h.r, h.g, h.b);
+    glUniform3f(b.skyZenith, z.r, z.g, z.b);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(b.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glUseProgram(b.program);
+}
+
+void EnsureShadowTarget() {
+    auto& b = B();
+    if (b.shadow.fbo) return;
+    glGenTextures(1, &b.shadow.depth);
+    glBindTexture(GL_TEXTURE_2D, b.shadow.depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &b.shadow.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, b.shadow.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, b.shadow.depth, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("Renderer: shadow map buffer incomplete");
+}
+
+void DrawShadowMap(const render::ShadowPass& sh) {
+    auto& b = B();
+    EnsureShadowTarget();
+    // Soft shadows compare through the filter (a 2 x 2 blend), hard ones take the nearest texel.
+    glBindTexture(GL_TEXTURE_2D, b.shadow.depth);
+    GLint filter = sh.soft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindFramebuffer(GL_FRAMEBUFFER, b.shadow.fbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Closed shapes: their sun-facing sides are enough, half the triangles to fill.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(b.depthProgram);
+    glUniformMatrix4fv(b.depthViewProj, 1, GL_FALSE, sh.viewProj.m);
+    for (auto& bt : sh.casters) {
+        GpuMesh* g = Upload(*bt.mesh);
+        if (bt.subMesh >= static_cast<int>(g->parts.size())) continue;
+        auto [first, count] = g->parts[bt.subMesh];
+        if (count == 0) continue;
+        size_t n = bt.models.size();
+        b.scratch.resize(n * 16);
+        for (size_t i = 0; i < n; ++i) std::copy(bt.models[i].m, bt.models[i].m + 16, &b.scratch[i * 16]);
+        glBindVertexArray(g->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.scratch.size() * sizeof(float)), b.scratch.data(), GL_STREAM_DRAW);
+        for (int k = 0; k < 4; ++k) {
+            glEnableVertexAttribArray(4 + k);
+            glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float), reinterpret_cast<void*>(k * 4 * sizeof(float)));
+            glVertexAttribDivisor(4 + k, 1);
+        }
+        glDisableVertexAttribArray(8);
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(uint32_t)),
+                                static_cast<GLsizei>(n));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
 void DrawPass(const render::CameraPass& p) {
     auto& vp = p.viewport;
     GLint x = static_cast<GLint>(vp.x), y = static_cast<GLint>(vp.y);
@@ -385,13 +597,22 @@ void DrawPass(const render::CameraPass& p) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
+    bool sky = p.clear == CameraClearFlags::Skybox && RenderSettings::skyGradient && B().skyProgram;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glUseProgram(B().program);
     SetFrameUniforms(p);
-    for (auto& bt : p.batches) DrawBatch(bt);
+    // The sky goes in after the opaque queue, at the far plane: only the pixels nothing covers shade it.
+    for (auto& bt : p.batches) {
+        if (sky && bt.material->renderQueue() > 2500) {
+            DrawSky(p);
+            sky = false;
+        }
+        DrawBatch(bt);
+    }
+    if (sky) DrawSky(p);
     for (auto& e : p.effects) DrawEffect(e);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
@@ -424,9 +645,41 @@ namespace render {
 
 bool BackendReady() { return B().ready; }
 
+GLuint Link(const char* vsSrc, const char* fsSrc, const char* what) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vsSrc), fs = Compile(GL_FRAGMENT_SHADER, fsSrc);
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char logText[2048];
+        glGetProgramInfoLog(prog, sizeof logText, nullptr, logText);
+        Log::ErrorF("Renderer: {} shader link failed: {}", what, logText);
+        glDeleteProgram(prog);
+        return 0;
+    }
+    return prog;
+}
+
 bool BackendInit(void* sdlWindow, void* glContext) {
     auto& b = B();
     b.window = static_cast<SDL_Window*>(sdlWindow);
+    // Without these the frame still draws: no shadows, no sky gradient.
+    b.depthProgram = Link(kDepthVertex, kDepthFragment, "shadow");
+    b.skyProgram = Link(kSkyVertex, kSkyFragment, "sky");
+    if (b.depthProgram) b.depthViewProj = glGetUniformLocation(b.depthProgram, "u_viewProj");
+    if (b.skyProgram) {
+        b.skyInvViewProj = glGetUniformLocation(b.skyProgram, "u_invViewProj");
+        b.skyEye = glGetUniformLocation(b.skyProgram, "u_eye");
+        b.skyHorizon = glGetUniformLocation(b.skyProgram, "u_horizon");
+        b.skyZenith = glGetUniformLocation(b.skyProgram, "u_zenith");
+    }
+    glGenVertexArrays(1, &b.skyVao);
+
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
     b.program = glCreateProgram();
     glAttachShader(b.program, vs);
@@ -489,6 +742,14 @@ void BackendShutdown() {
     glDeleteBuffers(1, &b.effectIbo);
     glDeleteProgram(b.program);
     b.program = 0;
+    if (b.depthProgram) glDeleteProgram(b.depthProgram);
+    if (b.skyProgram) glDeleteProgram(b.skyProgram);
+    b.depthProgram = b.skyProgram = 0;
+    glDeleteVertexArrays(1, &b.skyVao);
+    b.skyVao = 0;
+    if (b.shadow.fbo) glDeleteFramebuffers(1, &b.shadow.fbo);
+    if (b.shadow.depth) glDeleteTextures(1, &b.shadow.depth);
+    b.shadow = ShadowTarget{};
     b.ready = false;
     b.window = nullptr;
 }
@@ -507,7 +768,13 @@ void BackendFrame(const std::vector<CameraPass>& passes, float scale, const std:
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (auto& p : passes) DrawPass(p);
+    for (auto& p : passes) {
+        if (p.shadow.enabled) {
+            DrawShadowMap(p.shadow);
+            glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        }
+        DrawPass(p);
+    }
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, b.scene.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.final.fbo);
@@ -515,6 +782,10 @@ void BackendFrame(const std::vector<CameraPass>& passes, float scale, const std:
     }
 
     // Flares and the overlay: one ImGui frame over the finished 3D picture.
+    if (Renderer::overlayPrepare && Renderer::overlayPrepare()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();

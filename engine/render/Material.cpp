@@ -5,7 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
-#include "engine/render/StbImage.h"
+#include "engine/content/RgbaImage.h"
+#include "engine/render/TextureAsset.h"
 
 namespace eng {
 
@@ -62,12 +63,14 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
     p[0] = b.r; p[1] = b.g; p[2] = b.b; p[3] = b.a;
 }
 bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    if (!render::DecodeImage(bytes, w, h, rgba)) {
-        Log::ErrorF("Texture \"{}\": the data is not an image", name);
+    std::string why;
+    auto image = DecodePng(bytes, why);
+    if (!image) {
+        Log::ErrorF("Texture \"{}\": {}; texture unchanged", name, why);
         return false;
     }
+    const int w = image->width, h = image->height;
+    const std::vector<uint8_t>& rgba = image->rgba;
     width_ = w;
     height_ = h;
     // Decoded rows run top to bottom; textures keep the bottom row first.
@@ -163,6 +166,13 @@ Json FieldCodec<std::shared_ptr<Material>>::Save(const std::shared_ptr<Material>
     if (!colors.empty()) j["colors"] = colors;
     if (!m->floats().empty()) j["floats"] = m->floats();
     if (!m->keywords().empty()) j["keywords"] = m->keywords();
+    Json textures = Json::object();
+    for (auto& [k, t] : m->textures())
+        if (t && !t->name.empty()) textures[k] = t->name;
+    if (!textures.empty()) j["textures"] = textures;
+    Json vectors = Json::object();
+    for (auto& [k, v] : m->vectors()) vectors[k] = Json::array({v.x, v.y, v.z, v.w});
+    if (!vectors.empty()) j["vectors"] = vectors;
     return j;
 }
 
@@ -208,6 +218,17 @@ bool FieldCodec<std::shared_ptr<Material>>::Load(std::shared_ptr<Material>& m, c
         for (auto& [k, v] : it->items()) {
             if (v.is_number()) mat->SetFloat(k, v.get<float>());
             else ctx.Error("float property \"" + k + "\" is not a number");
+        }
+    if (auto it = j.find("textures"); it != j.end() && it->is_object())
+        for (auto& [k, v] : it->items()) {
+            if (v.is_string()) mat->SetTexture(k, TextureAsset::Load(v.get<std::string>()));
+            else ctx.Error("texture \"" + k + "\" is not a path");
+        }
+    if (auto it = j.find("vectors"); it != j.end() && it->is_object())
+        for (auto& [k, v] : it->items()) {
+            if (v.is_array() && v.size() == 4 && std::all_of(v.begin(), v.end(), [](const Json& x) { return x.is_number(); }))
+                mat->SetVector(k, {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()});
+            else ctx.Error("vector property \"" + k + "\" is not four numbers");
         }
     if (auto it = j.find("keywords"); it != j.end() && it->is_array())
         for (auto& k : *it)

@@ -117,6 +117,8 @@ public:
 
     const std::map<std::string, Color>& colors() const { return colors_; }
     const std::map<std::string, float>& floats() const { return floats_; }
+    const std::map<std::string, Vector4>& vectors() const { return vectors_; }
+    const std::map<std::string, std::shared_ptr<Texture2D>>& textures() const { return textures_; }
 
 private:
     const Shader* shader_;
@@ -129,7 +131,11 @@ private:
 };
 
 /// Materials in content files: a shader name, or {"name", "shader", "color", "colors": {...},
-/// "floats": {...}, "keywords": [...], "renderQueue"}.
+/// "floats": {...}, "vectors": {"_MainTex_ST": [scale x, y, offset x, y]}, "textures": {"_MainTex":
+/// "textures/<name>.json"} (see TextureAsset.h), "keywords": [...], "renderQueue"}.
+/// Keywords the renderer reads: "_EMISSION"; how "_MainTex" is laid on a scaled unit shape, with the
+/// scale in tiles per metre: "_MAPPING_BOX" (every face), "_MAPPING_FACADE" (the sides only; walls
+/// run up in world height) and "_MAPPING_STRIP" (once across the width, along the length).
 template <> struct FieldCodec<std::shared_ptr<Material>> {
     static std::string Kind() { return "Material"; }
     static Json Save(const std::shared_ptr<Material>& m, SaveContext& ctx);

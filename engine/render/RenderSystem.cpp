@@ -1,9 +1,9 @@
 // The frame renderer: culls, batches by mesh and material, counts draw calls, and hands the frame
-// to the GL backend when a window is open. Headless it does everything but the drawing.
+// to the GL backend when a window is open. Headless it culls and batches only the frames whose
+// results something reads (statistics, visibility): a scripted ride draws nothing and pays nothing.
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 #include "engine/core/GameObject.h"
@@ -14,7 +14,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/StbImage.h"
+#include "engine/content/RgbaImage.h"
 
 namespace eng::render {
 
@@ -27,6 +27,17 @@ public:
     void OnRender() override;
 };
 
+/// Batch key: what must match for instances to share one draw call.
+using Key = std::tuple<const Material*, const Mesh*, int, const MaterialPropertyBlock*>;
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        size_t h = std::hash<const void*>()(std::get<0>(k));
+        h = h * 31 + std::hash<const void*>()(std::get<1>(k));
+        h = h * 31 + static_cast<size_t>(std::get<2>(k));
+        return h * 31 + std::hash<const void*>()(std::get<3>(k));
+    }
+};
+
 struct State {
     Lists lists;
     RenderSystem system;
@@ -35,6 +46,21 @@ struct State {
     float renderScale = 1;
     std::vector<std::pair<int, std::function<void()>>> overlay;
     int nextOverlay = 1;
+    // Headless: the last frame has not been culled yet; frames left that are culled eagerly since a read.
+    bool cullPending = false;
+    int eagerFrames = 0;
+    // Batch keys get small ids once; a frame finds its batch through `batchOfKey` (no per-frame map).
+    std::unordered_map<Key, int, KeyHash> keyIds;
+    uint32_t keyEpoch = 0;
+    std::vector<int> batchOfKey;  // -1, or the batch index in the pass being built
+    std::vector<int> touchedKeys;
+    // Storage reused from frame to frame.
+    std::vector<CameraPass> passes;
+    std::vector<Batch> spareBatches;
+    std::vector<Batch> transparent;
+    std::vector<const Light*> pointLights;
+    std::vector<FlareDraw> flares;
+    std::vector<std::function<void()>> overlayDraws;
 };
 State& S() {
     static auto* s = new State;
@@ -43,6 +69,12 @@ State& S() {
 bool reg = StaticReset::Register([] {
     auto& s = S();
     s.lists = Lists{};
+    s.cullPending = false;
+    s.eagerFrames = 0;
+    s.keyIds.clear();
+    ++s.keyEpoch;
+    s.batchOfKey.clear();
+    s.passes.clear();
     Runtime::RemoveSystem(&s.system);
     s.registered = false;
     s.stats = RenderStats{};
@@ -88,9 +120,10 @@ bool InMask(int mask, const GameObject* go) { return (mask & (1 << go->layer()))
 FrameLights GatherLights(const Vector3& eye) {
     FrameLights fl;
     const Light* dir = nullptr;
-    std::vector<const Light*> points;
-    for (auto* l : S().lists.lights) {
-        if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+    auto& points = S().pointLights;
+    points.clear();
+    for (auto* l : S().lists.lights.items) {
+        if (!l || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
         if (l->type == LightType::Directional) {
             if (!dir || l->intensity > dir->intensity) dir = l;
         } else {
@@ -101,6 +134,7 @@ FrameLights GatherLights(const Vector3& eye) {
         fl.hasDirectional = true;
         fl.direction = dir->transform()->forward();
         fl.directionalColor = dir->color * dir->intensity;
+        fl.directionalShadows = dir->shadows;
     }
     // The nearest point lights, as many as the quality level allows.
     std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
@@ -116,10 +150,105 @@ FrameLights GatherLights(const Vector3& eye) {
     return fl;
 }
 
-// Only a colour override can ride along with an instance; anything else needs its own call.
-bool ColourOnly(const MaterialPropertyBlock& b) {
-    return b.floats.empty() && b.vectors.empty() && b.textures.empty() &&
-           std::all_of(b.colors.begin(), b.colors.end(), [](auto& kv) { return kv.first == "_Color"; });
+int KeyId(const Material* mat, const Mesh* mesh, int subMesh, const MaterialPropertyBlock* extra) {
+    auto& s = S();
+    auto [it, fresh] = s.keyIds.try_emplace(Key{mat, mesh, subMesh, extra}, static_cast<int>(s.keyIds.size()));
+    if (fresh) s.batchOfKey.push_back(-1);
+    return it->second;
+}
+
+// Batches come from the spare list so their instance arrays keep their capacity.
+Batch& NewBatch(std::vector<Batch>& into, const Mesh* mesh, int subMesh, const Material* mat,
+                const MaterialPropertyBlock* extra, float sortDistance) {
+    auto& spare = S().spareBatches;
+    if (spare.empty()) {
+        into.emplace_back();
+    } else {
+        into.push_back(std::move(spare.back()));
+        spare.pop_back();
+    }
+    Batch& b = into.back();
+    b.mesh = mesh;
+    b.subMesh = subMesh;
+    b.material = mat;
+    b.block = extra;
+    b.models.clear();
+    b.tints.clear();
+    b.sortDistance = sortDistance;
+    return b;
+}
+
+void RecyclePasses() {
+    auto& s = S();
+    for (auto& p : s.passes) {
+        for (auto& b : p.batches) s.spareBatches.push_back(std::move(b));
+        p.batches.clear();
+        p.effects.clear();
+        p.shadow.enabled = false;
+        p.shadow.casters.clear();
+    }
+}
+
+// The sun's view of a sphere around the camera's frustum out to the shadow distance, snapped to whole
+// shadow-map texels so that edges stay put while the camera moves.
+constexpr int kShadowMapSize = 1024;
+constexpr float kShadowCasterReach = 250;  // metres up-sun of the sphere that still cast into it
+
+void BuildShadows(const Camera& cam, CameraPass& pass) {
+    ShadowPass& sh = pass.shadow;
+    const FrameLights& l = pass.lights;
+    float dist = std::min(QualitySettings::shadowDistance(), cam.farClipPlane);
+    if (!l.hasDirectional || l.directionalShadows == LightShadows::None || dist <= cam.nearClipPlane || cam.orthographic)
+        return;
+    const Transform* t = cam.transform();
+    Vector3 fwd = t->forward(), right = t->right(), up = t->up();
+    float ty = std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad), tx = ty * cam.aspect();
+    Vector3 corners[8];
+    int n = 0;
+    for (float d : {cam.nearClipPlane, dist})
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) corners[n++] = pass.eye + fwd * d + right * (sx * tx * d) + up * (sy * ty * d);
+    Vector3 centre = Vector3::zero;
+    for (auto& c : corners) centre += c;
+    centre = centre / 8.0f;
+    float radius = 0;
+    for (auto& c : corners) radius = std::max(radius, (c - centre).magnitude());
+    radius = std::ceil(radius);
+    Vector3 dir = l.direction.normalized();
+    Quaternion rot = Quaternion::LookRotation(dir, std::abs(dir.y) > 0.99f ? Vector3::forward : Vector3::up);
+    // Snap the centre in the light's plane.
+    float texel = 2 * radius / kShadowMapSize;
+    Vector3 local = Quaternion::Inverse(rot) * centre;
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    centre = rot * local;
+    Vector3 origin = centre - dir * (radius + kShadowCasterReach);
+    Matrix4x4 view = Matrix4x4::TRS(origin, rot, Vector3::one).inverse();
+    Matrix4x4 proj = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.5f, 2 * radius + kShadowCasterReach);
+    sh.viewProj = proj * view;
+    sh.distance = dist;
+    sh.soft = l.directionalShadows == LightShadows::Soft;
+    sh.enabled = true;
+
+    auto planes = FrustumPlanes(sh.viewProj);
+    std::map<std::pair<const Mesh*, int>, size_t> index;
+    for (auto* r : S().lists.renderers.items) {
+        if (!r || r->shadowCastingMode == ShadowCastingMode::Off || !r->isActiveAndEnabled() ||
+            r->kind() != Renderer::Kind::Mesh || !InMask(cam.cullingMask, r->gameObject()))
+            continue;
+        if (!Inside(planes, r->bounds())) continue;
+        const Mesh* mesh = static_cast<MeshRenderer*>(r)->drawMesh();
+        if (!mesh) continue;
+        int parts = std::max(1, std::min(mesh->subMeshCount(), static_cast<int>(std::max<size_t>(r->sharedMaterials.size(), 1))));
+        const Matrix4x4& model = r->transform()->localToWorldMatrix();
+        for (int i = 0; i < parts; ++i) {
+            const Material* mat = i < static_cast<int>(r->sharedMaterials.size()) ? r->sharedMaterials[i].get() : nullptr;
+            if (mat && mat->transparent()) continue;
+            auto [it, fresh] = index.try_emplace({mesh, i}, sh.casters.size());
+            if (fresh) sh.casters.push_back(Batch{mesh, i, mat ? mat : &DefaultMaterial(), nullptr, {}, {}, 0});
+            sh.casters[it->second].models.push_back(model);
+        }
+    }
 }
 
 void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
@@ -135,12 +264,19 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
     auto planes = FrustumPlanes(pass.projection * pass.view);
     Vector3 fwd = cam.transform()->forward();
 
-    using Key = std::tuple<const Material*, const Mesh*, int, const MaterialPropertyBlock*>;
-    std::map<Key, size_t> opaque;
-    std::vector<Batch> transparent;
-    auto& stats = S().stats;
-    for (auto* r : S().lists.renderers) {
-        if (!r->isActiveAndEnabled() || !InMask(cam.cullingMask, r->gameObject())) continue;
+    auto& s = S();
+    // A table grown far past the renderers holds mostly dead keys: start it again.
+    if (s.keyIds.size() > 4 * s.lists.renderers.size() + 1024) {
+        s.keyIds.clear();
+        s.batchOfKey.clear();
+        ++s.keyEpoch;
+    }
+    auto& transparent = s.transparent;
+    transparent.clear();
+    auto& stats = s.stats;
+    const Material& fallback = DefaultMaterial();
+    for (auto* r : s.lists.renderers.items) {
+        if (!r || !r->isActiveAndEnabled() || !InMask(cam.cullingMask, r->gameObject())) continue;
         Bounds b = r->bounds();
         if (!Inside(planes, b)) continue;
         r->SetVisible(true);
@@ -157,47 +293,49 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
         const Mesh* mesh = mr ? mr->drawMesh() : nullptr;
         if (!mesh) continue;
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
-        int parts = std::max(1, std::min(mesh->subMeshCount(), static_cast<int>(std::max<size_t>(r->sharedMaterials.size(), 1))));
-        for (int i = 0; i < parts; ++i) {
-            const Material* mat = i < static_cast<int>(r->sharedMaterials.size()) && r->sharedMaterials[i]
-                                      ? r->sharedMaterials[i].get()
-                                      : &DefaultMaterial();
-            const MaterialPropertyBlock* block = r->PropertyBlockFor(i);
+        const auto& parts = r->DrawParts(*mesh, fallback, &KeyId, s.keyEpoch);
+        for (int i = 0; i < static_cast<int>(parts.size()); ++i) {
+            const Renderer::DrawPart& part = parts[static_cast<size_t>(i)];
+            const Material* mat = part.material;
             // The instance colour: the block's "_Color" where it sets one, else the material's.
-            Color tint = mat->color();
-            const MaterialPropertyBlock* extra = nullptr;
-            if (block) {
-                if (auto it = block->colors.find("_Color"); it != block->colors.end()) tint = it->second;
-                if (!ColourOnly(*block)) extra = block;
-            }
+            Color tint = part.blockTint ? part.tint : mat->color();
             stats.triangles += static_cast<long long>(mesh->GetTriangles(i).size() / 3);
             ++stats.renderersDrawn;
             if (mat->transparent()) {
-                Batch bt{mesh, i, mat, extra, {model}, {tint}, Vector3::Dot(b.center - pass.eye, fwd)};
-                transparent.push_back(std::move(bt));
+                Batch& bt = NewBatch(transparent, mesh, i, mat, part.extra, Vector3::Dot(b.center - pass.eye, fwd));
+                bt.models.push_back(model);
+                bt.tints.push_back(tint);
                 continue;
             }
-            Key k{mat, mesh, i, extra};
-            auto it = opaque.find(k);
-            if (it == opaque.end()) {
-                opaque.emplace(k, pass.batches.size());
-                pass.batches.push_back(Batch{mesh, i, mat, extra, {model}, {tint}, 0});
-            } else {
-                pass.batches[it->second].models.push_back(model);
-                pass.batches[it->second].tints.push_back(tint);
+            // Opaque batches go nearest first (by their nearest renderer's box) so that the depth test
+            // spares the shading of what lies behind.
+            Vector3 d = Vector3::Max(Vector3::zero, Vector3::Max(b.min() - pass.eye, pass.eye - b.max()));
+            float near = d.sqrMagnitude();
+            int& slot = s.batchOfKey[static_cast<size_t>(part.key)];
+            if (slot < 0) {
+                slot = static_cast<int>(pass.batches.size());
+                s.touchedKeys.push_back(part.key);
+                NewBatch(pass.batches, mesh, i, mat, part.extra, near);
             }
+            Batch& bt = pass.batches[static_cast<size_t>(slot)];
+            bt.models.push_back(model);
+            bt.tints.push_back(tint);
+            bt.sortDistance = std::min(bt.sortDistance, near);
         }
     }
-    // Opaque batches grouped by shader so state changes stay few; transparent ones back to front.
+    for (int k : s.touchedKeys) s.batchOfKey[static_cast<size_t>(k)] = -1;
+    s.touchedKeys.clear();
+    // Opaque batches by queue, then nearest first; transparent ones back to front.
     std::stable_sort(pass.batches.begin(), pass.batches.end(), [](const Batch& a, const Batch& b) {
-        return a.material->renderQueue() < b.material->renderQueue();
+        int qa = a.material->renderQueue(), qb = b.material->renderQueue();
+        return qa != qb ? qa < qb : a.sortDistance < b.sortDistance;
     });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Batch& a, const Batch& b) { return a.sortDistance > b.sortDistance; });
     for (auto& t : transparent) pass.batches.push_back(std::move(t));
 
-    for (auto* ps : S().lists.particles) {
-        if (!ps->isActiveAndEnabled() || ps->particleCount() == 0 || !InMask(cam.cullingMask, ps->gameObject())) continue;
+    for (auto* ps : S().lists.particles.items) {
+        if (!ps || !ps->isActiveAndEnabled() || ps->particleCount() == 0 || !InMask(cam.cullingMask, ps->gameObject())) continue;
         if (!Inside(planes, ps->bounds())) continue;
         ps->SetVisible(true);
         EffectDraw d;
@@ -206,49 +344,88 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
         pass.effects.push_back(std::move(d));
     }
     stats.drawCalls += static_cast<int>(pass.batches.size() + pass.effects.size());
+    // The shadow map is drawn only in a window; headless there is nothing to look at.
+    if (BackendReady() && &cam == Camera::main()) BuildShadows(cam, pass);
 }
 
 void RenderSystem::OnAnimate(float dt) {
-    auto particles = S().lists.particles;  // a system may be destroyed by a callback; copy
-    for (auto* ps : particles) ps->Simulate(dt);
+    S().lists.particles.Compact();
+    auto particles = S().lists.particles.items;  // a system may be destroyed by a callback; copy
+    for (auto* ps : particles)
+        if (ps) ps->Simulate(dt);
 }
+
+// Culls and batches the frame for every enabled camera.
+void Cull(float scale) {
+    auto& s = S();
+    s.cullPending = false;
+    RecyclePasses();
+    for (auto* r : s.lists.renderers.items)
+        if (r) r->SetVisible(false);
+    for (auto* ps : s.lists.particles.items)
+        if (ps) ps->SetVisible(false);
+    auto cams = Camera::allCameras();
+    s.passes.resize(cams.size());
+    for (size_t i = 0; i < cams.size(); ++i) BuildPass(*cams[i], s.passes[i], scale);
+    s.stats.cameras = static_cast<int>(cams.size());
+    int visible = 0;
+    for (auto* r : s.lists.renderers.items)
+        if (r && r->visibleFlag()) ++visible;
+    s.stats.visibleRenderers = visible;
+}
+
+// After a read, this many following frames are culled as they render, so later reads see each
+// frame as it was drawn rather than as it stands when read.
+constexpr int kEagerFramesAfterRead = 60;
 
 void RenderSystem::OnRender() {
     auto& s = S();
     s.stats = RenderStats{};
+    s.lists.renderers.Compact();
+    s.lists.trails.Compact();
+    s.lists.particles.Compact();
+    s.lists.cameras.Compact();
+    s.lists.lights.Compact();
+    s.lists.flares.Compact();
     double now = Time::time();
-    for (auto* r : std::vector<Renderer*>(s.lists.renderers)) {
-        r->SetVisible(false);
-        if (r->kind() == Renderer::Kind::Trail) static_cast<TrailRenderer*>(r)->Sample(now);
+    for (size_t i = 0; i < s.lists.trails.items.size(); ++i)
+        if (auto* r = s.lists.trails.items[i]) static_cast<TrailRenderer*>(r)->Sample(now);
+
+    if (!BackendReady()) {
+        s.cullPending = true;
+        if (s.eagerFrames > 0) {
+            --s.eagerFrames;
+            Cull(1.0f);
+        }
+        return;
     }
-    for (auto* ps : s.lists.particles) ps->SetVisible(false);
-
-    std::vector<CameraPass> passes;
-    auto cams = Camera::allCameras();
-    passes.resize(cams.size());
-    float scale = BackendReady() ? s.renderScale : 1.0f;
-    for (size_t i = 0; i < cams.size(); ++i) BuildPass(*cams[i], passes[i], scale);
-    s.stats.cameras = static_cast<int>(cams.size());
-    for (auto* r : s.lists.renderers) s.stats.visibleRenderers += r->isVisible() ? 1 : 0;
-
-    if (!BackendReady()) return;
-    std::vector<FlareDraw> flares;
+    float scale = s.renderScale;
+    Cull(scale);
+    auto& flares = s.flares;
+    flares.clear();
     if (Camera* main = Camera::main()) {
-        for (auto* f : s.lists.flares) {
-            if (!f->isActiveAndEnabled() || f->brightness <= 0) continue;
+        for (auto* f : s.lists.flares.items) {
+            if (!f || !f->isActiveAndEnabled() || f->brightness <= 0) continue;
             Vector3 sp = main->WorldToScreenPoint(f->transform()->position());
             if (sp.z <= 0) continue;
             flares.push_back({{sp.x, sp.y}, f->brightness, f->color});
         }
     }
-    std::vector<std::function<void()>> overlay;
+    auto& overlay = s.overlayDraws;
+    overlay.clear();
     for (auto& [id, fn] : s.overlay) overlay.push_back(fn);
-    BackendFrame(passes, scale, flares, overlay);
+    BackendFrame(s.passes, scale, flares, overlay);
 }
 
 }  // namespace
 
 Lists& L() { return S().lists; }
+
+void EnsureCulled() {
+    auto& s = S();
+    s.eagerFrames = kEagerFramesAfterRead;
+    if (s.cullPending) Cull(1.0f);
+}
 
 void Ensure() {
     auto& s = S();
@@ -261,7 +438,10 @@ void Ensure() {
 
 namespace eng {
 
-const RenderStats& Renderer::stats() { return render::S().stats; }
+const RenderStats& Renderer::stats() {
+    render::EnsureCulled();
+    return render::S().stats;
+}
 float Renderer::renderScale() { return render::S().renderScale; }
 void Renderer::SetRenderScale(float s) {
     if (!(s > 0)) {
@@ -286,7 +466,7 @@ bool Renderer::SaveScreenshot(const std::string& path) {
         Log::ErrorF("Screenshot \"{}\": no frame has been drawn in a window", path);
         return false;
     }
-    if (!render::WritePng(path, img.width, img.height, img.rgba)) {
+    if (!WritePng(path, RgbaImage{img.width, img.height, img.rgba})) {
         Log::ErrorF("Screenshot \"{}\": the file could not be written", path);
         return false;
     }

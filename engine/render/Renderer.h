@@ -67,7 +67,7 @@ public:
     /// World-space box around what this renderer draws.
     virtual Bounds bounds() const;
     /// Seen by an enabled camera in the last rendered frame.
-    bool isVisible() const { return visible_; }
+    bool isVisible() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -82,6 +82,9 @@ public:
     /// Drawers are dropped by the test reset; register them again (e.g. when your system registers).
     static int AddOverlayDrawer(std::function<void()> draw);
     static void RemoveOverlayDrawer(int id);
+    /// Runs before each ImGui frame of a drawn frame (the UI bakes its font sizes here); true when the
+    /// font atlas changed and its texture must be sent again. One at a time; kept across the test reset.
+    static inline std::function<bool()> overlayPrepare;
     /// The last frame drawn in the window (empty headless).
     static Image ReadPixels();
     /// Writes the last frame as PNG; false with a log line when there is no frame or the file fails.
@@ -91,15 +94,35 @@ public:
 
     // Used by the frame renderer.
     void SetVisible(bool v) { visible_ = v; }
+    /// isVisible as last set, without culling a pending frame.
+    bool visibleFlag() const { return visible_; }
     enum class Kind : uint8_t { Unknown, Mesh, Effect, Trail, Other };
     /// What sort of renderer this is, found once (the frame renderer asks for every renderer each frame).
     Kind kind() const;
+
+    /// What one material slot batches with; kept until the mesh, the materials or the blocks change.
+    struct DrawPart {
+        const Material* material = nullptr;           ///< never null: the default material stands in
+        const MaterialPropertyBlock* extra = nullptr;  ///< a block with more than a colour, or null
+        bool blockTint = false;                        ///< the block sets "_Color": `tint` wins over the material's
+        Color tint;
+        int key = -1;                                  ///< batch key id in the frame renderer's table
+    };
+    /// This renderer's parts for `mesh`, rebuilt only when what they depend on changed.
+    const std::vector<DrawPart>& DrawParts(const Mesh& mesh, const Material& fallback,
+                                           int (*keyOf)(const Material*, const Mesh*, int, const MaterialPropertyBlock*),
+                                           uint32_t keyEpoch) const;
 
 protected:
     mutable Kind kind_ = Kind::Unknown;
     bool visible_ = false;
     std::vector<MaterialPropertyBlock> blocks_;  // [0] for all materials, [i+1] per material
     std::vector<bool> ownMaterial_;
+    uint32_t blocksVersion_ = 0;  // bumped by SetPropertyBlock
+    mutable std::vector<DrawPart> parts_;
+    mutable const Mesh* partsMesh_ = nullptr;
+    mutable int partsSubMeshes_ = -1;
+    mutable uint32_t partsBlocksVersion_ = ~0u, partsEpoch_ = ~0u;
 };
 
 class MeshFilter : public Component {

@@ -22,7 +22,7 @@ struct AsyncLoad {
     std::shared_ptr<SceneOperation> op;
     BuildListEntry entry;
     LoadSceneMode mode;
-    std::optional<Json> doc;
+    std::optional<SceneDocument> doc;
     std::string why;  ///< why the file could not be read, once read
     bool read = false;
 };
@@ -124,9 +124,15 @@ void UnloadNow(Scene s) {
 }
 
 /// Builds a scene from its file; `target` is the listed-while-loading scene of an async load.
-Scene Apply(const BuildListEntry& entry, LoadSceneMode mode, Scene target, std::optional<Json> doc,
+std::optional<SceneDocument> ReadScene(const std::string& file, std::string& why) {
+    std::string text;
+    if (!Resources::ReadText(file, text, why)) return std::nullopt;
+    return SceneDocument::Parse(std::move(text), why);
+}
+
+Scene Apply(const BuildListEntry& entry, LoadSceneMode mode, Scene target, std::optional<SceneDocument> doc,
             std::string why) {
-    if (!doc && why.empty()) doc = Resources::ReadJson(entry.file, why);
+    if (!doc && why.empty()) doc = ReadScene(entry.file, why);
     if (!doc) {
         Log::Error(fmt::format("{}: {}; scene '{}' couldn't be loaded", entry.file, why, entry.name));
         if (target.IsValid()) Scenes::Unload(target);
@@ -179,7 +185,7 @@ void SceneSystem::OnInput() {
     for (auto& l : S().loads) {
         if (!l.read) {
             l.read = true;
-            l.doc = Resources::ReadJson(l.entry.file, l.why);
+            l.doc = ReadScene(l.entry.file, l.why);
         }
         l.op->SetProgress(std::min(0.9f, l.op->progress() + StepFor(l.op->priority)));
     }
@@ -231,6 +237,12 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene scene) {
         Log::Warning("Unloading an invalid or not loaded scene");
         return nullptr;
     }
+    // As on the platform we stand in for: one unload per scene; a second request gets none.
+    for (auto& pending : S().unloads)
+        if (pending->scene == scene) {
+            Log::Warning(fmt::format("Scene '{}' is already being unloaded", scene.name()));
+            return nullptr;
+        }
     EnsureSystem();
     auto op = std::make_shared<SceneOperation>();
     op->scene = scene;

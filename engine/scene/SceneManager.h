@@ -47,7 +47,8 @@ public:
     static std::shared_ptr<SceneOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     static std::shared_ptr<SceneOperation> LoadSceneAsync(const std::string& name,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
-    /// Unloads at the next frame; null (with a log line) when the scene is not loaded.
+    /// Unloads at the next frame; null (with a log line) when the scene is not loaded or its unload
+    /// has already been asked for.
     static std::shared_ptr<SceneOperation> UnloadSceneAsync(Scene scene);
     static std::shared_ptr<SceneOperation> UnloadSceneAsync(const std::string& name);
     static std::shared_ptr<SceneOperation> UnloadSceneAsync(int buildIndex);

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -21,10 +22,20 @@ struct PointerState {
     Handle<GameObject> enter, press, rawPress, drag;
     bool down = false;
 };
-PointerState& S() {
-    static PointerState s;
-    static bool reg = StaticReset::Register([] { s = PointerState{}; });
+struct Pointers {
+    std::map<int, PointerState> byId;  // node-based: a state stays put while handlers inject more
+    int last = EventSystem::kMouse;
+    PointerEventData none;
+};
+Pointers& P() {
+    static Pointers p;
+    static bool reg = StaticReset::Register([] { p = Pointers{}; });
     (void)reg;
+    return p;
+}
+PointerState& S(int id) {
+    PointerState& s = P().byId[id];
+    s.data.pointerId = id;
     return s;
 }
 
@@ -81,7 +92,10 @@ void UpdateHover(PointerState& s, GameObject* hit) {
 }  // namespace
 
 EventSystem* EventSystem::current() { return GameObject::FindObjectOfType<EventSystem>(); }
-const PointerEventData& EventSystem::pointer() { return S().data; }
+const PointerEventData& EventSystem::pointer() {
+    auto it = P().byId.find(P().last);
+    return it != P().byId.end() ? it->second.data : P().none;
+}
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 position) {
     std::vector<RaycastResult> out;
@@ -101,10 +115,16 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 position) {
     return out;
 }
 
-GameObject* EventSystem::hovered() { return S().enter.get(); }
+GameObject* EventSystem::hovered() { return hovered(P().last); }
 
-void EventSystem::InjectPointer(Vector2 position, PointerAction action, Vector2 delta) {
-    PointerState& s = S();
+GameObject* EventSystem::hovered(int pointerId) {
+    auto it = P().byId.find(pointerId);
+    return it != P().byId.end() ? it->second.enter.get() : nullptr;
+}
+
+void EventSystem::InjectPointer(Vector2 position, PointerAction action, Vector2 delta, int pointerId) {
+    P().last = pointerId;
+    PointerState& s = S(pointerId);
     s.data.used = false;
     s.data.position = position;
     s.data.delta = delta;
@@ -162,14 +182,16 @@ void EventSystem::InjectPointer(Vector2 position, PointerAction action, Vector2 
         s.rawPress = {};
         s.drag = {};
         Refresh(s);
+        // A lifted finger is over nothing any more.
+        if (pointerId != kMouse) UpdateHover(s, nullptr);
         break;
     }
     }
 }
 
-void EventSystem::Click(Vector2 position) {
-    InjectPointer(position, PointerAction::Down);
-    InjectPointer(position, PointerAction::Up);
+void EventSystem::Click(Vector2 position, int pointerId) {
+    InjectPointer(position, PointerAction::Down, {0, 0}, pointerId);
+    InjectPointer(position, PointerAction::Up, {0, 0}, pointerId);
 }
 
 }  // namespace eng::ui

@@ -9,6 +9,8 @@ class GameObject;
 namespace eng::ui {
 
 struct PointerEventData {
+    /// The mouse is -1; each touch is its finger id (0, 1, ...), a pointer of its own.
+    int pointerId = -1;
     Vector2 position;        ///< screen pixels, origin bottom left
     Vector2 delta;           ///< movement since the last pointer event
     Vector2 pressPosition;   ///< where the pointer went down

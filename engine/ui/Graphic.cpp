@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiFonts.h"
 #include "engine/ui/UiRegistry.h"
 
 namespace eng {
@@ -66,10 +67,8 @@ ENG_COMPONENT(Text, eng::ui::Graphic);
 float Text::MeasureRun(const std::string& s, float size) {
     if (ImGui::GetCurrentContext()) {
         ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-        if (atlas && atlas->IsBuilt() && atlas->Fonts.Size > 0) {
-            ImFont* f = atlas->Fonts[0];
-            return f->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
-        }
+        if (atlas && atlas->IsBuilt() && atlas->Fonts.Size > 0)
+            if (ImFont* f = UiFonts::Get(size); f && f->IsLoaded()) return f->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
     }
     // Headless: half an em per character (UTF-8 continuation bytes do not count).
     int chars = 0;
@@ -145,6 +144,14 @@ std::vector<std::string> RichText::spriteNames() const {
     for (auto& s : Parse())
         if (s.text.empty()) out.push_back(s.sprite);
     return out;
+}
+
+ENG_COMPONENT(RectMask2D, eng::Behaviour);
+
+RectMask2D* RectMask2D::Above(const Graphic* g) {
+    for (Transform* t = g->transform()->parent(); t; t = t->parent())
+        if (auto* m = t->gameObject()->GetComponent<RectMask2D>(); m && m->isActiveAndEnabled()) return m;
+    return nullptr;
 }
 
 }  // namespace eng::ui

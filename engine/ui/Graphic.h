@@ -75,4 +75,13 @@ public:
     std::vector<std::string> spriteNames() const;
 };
 
+/// Clips what this object's children draw to its own rectangle (a glow sweeping across a button
+/// stays inside it). Drawing only: pointer hits are not clipped.
+class RectMask2D : public Behaviour {
+public:
+    static void Describe(TypeBuilder<RectMask2D>& t) {}
+    /// The enabled mask nearest above `g` (its own object excluded), or null.
+    static RectMask2D* Above(const Graphic* g);
+};
+
 }  // namespace eng::ui

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_scancode.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiFonts.h"
 #include "engine/ui/UiRegistry.h"
 #include "engine/ui/UiScreen.h"
 
@@ -88,7 +90,7 @@ void DrawText(ImDrawList* dl, Text* t, RectTransform* rt) {
     int a = static_cast<int>(t->alignment);
     float x = a % 3 == 0 ? left : a % 3 == 1 ? (left + right - w) * 0.5f : right - w;
     float y = a / 3 == 0 ? top : a / 3 == 1 ? (top + bottom + h) * 0.5f : bottom + h;
-    dl->AddText(nullptr, size, ToIm(Vector3(x, y, 0)), ToCol(t->color, alpha), s.c_str());
+    dl->AddText(UiFonts::Get(size), size, ToIm(Vector3(x, y, 0)), ToCol(t->color, alpha), s.c_str());
 }
 }  // namespace
 
@@ -101,8 +103,17 @@ void UiRenderer::Draw() {
             if (!g->isActiveAndEnabled()) continue;
             RectTransform* rt = g->rectTransform();
             if (!rt) continue;
+            RectMask2D* mask = RectMask2D::Above(g);
+            RectTransform* maskRect = mask ? mask->GetComponent<RectTransform>() : nullptr;
+            if (maskRect) {
+                auto mc = maskRect->GetWorldCorners();  // bl, tl, tr, br; the clip is their upright box
+                float x0 = std::min({mc[0].x, mc[1].x, mc[2].x, mc[3].x}), x1 = std::max({mc[0].x, mc[1].x, mc[2].x, mc[3].x});
+                float y0 = std::min({mc[0].y, mc[1].y, mc[2].y, mc[3].y}), y1 = std::max({mc[0].y, mc[1].y, mc[2].y, mc[3].y});
+                dl->PushClipRect(ToIm(Vector3(x0, y1, 0)), ToIm(Vector3(x1, y0, 0)), true);
+            }
             if (auto* img = dynamic_cast<Image*>(g)) DrawImage(dl, img, rt);
             else if (auto* txt = dynamic_cast<Text*>(g)) DrawText(dl, txt, rt);
+            if (maskRect) dl->PopClipRect();
         }
     }
     DevOverlay::Draw();

@@ -70,6 +70,7 @@ void Slider::Describe(TypeBuilder<Slider>& t) {
     t.Field("minValue", &Slider::minValue)
         .Field("maxValue", &Slider::maxValue)
         .Field("wholeNumbers", &Slider::wholeNumbers)
+        .Field("fillRect", &Slider::fillRect)
         .Property<float>("value", [](const Slider& s) { return s.value(); },
                          [](Slider& s, const float& v) { s.SetValueWithoutNotify(v); })
         .Field("onValueChanged", &Slider::onValueChanged);
@@ -86,9 +87,19 @@ void Slider::SetValue(float v) {
     float c = Clamped(v);
     if (c == value_) return;
     value_ = c;
+    UpdateVisuals();
     onValueChanged.Invoke(value_);
 }
-void Slider::SetValueWithoutNotify(float v) { value_ = Clamped(v); }
+void Slider::SetValueWithoutNotify(float v) {
+    value_ = Clamped(v);
+    UpdateVisuals();
+}
+void Slider::UpdateVisuals() {
+    RectTransform* fill = fillRect.get();
+    if (!fill) return;
+    fill->anchorMin.x = 0;
+    fill->anchorMax.x = Mathf::Clamp01(normalizedValue());
+}
 float Slider::normalizedValue() const {
     return maxValue != minValue ? (value_ - minValue) / (maxValue - minValue) : 0;
 }

@@ -50,6 +50,9 @@ public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
+    /// The bar's fill: its right anchor follows the normalised value (left anchor 0), so it is as
+    /// wide as the value is full. None: nothing moves.
+    Handle<RectTransform> fillRect;
     UiEvent<float> onValueChanged;
 
     static void Describe(TypeBuilder<Slider>& t);
@@ -60,8 +63,10 @@ public:
     void SetNormalizedValue(float n);
     void OnPointerDown(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
+    void OnEnable() override { UpdateVisuals(); }
 
 private:
+    void UpdateVisuals();
     float Clamped(float v) const;
     void FromPointer(const PointerEventData& e);
     float value_ = 0;

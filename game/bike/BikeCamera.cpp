@@ -85,11 +85,7 @@ void BikeCamera::Update() {
     RPMvalue = (b->motorRPM + 1000) / 5000;
     if (auto* s = slider.get()) {
         s->SetValueWithoutNotify(RPMvalue);
-        if (auto* fill = FillRPM.get()) {
-            fill->color = s->value() <= 0.8f ? Color(1, 1, 1, 1) : Color(1, 0, 0, 1);
-            // Our slider draws no fill of its own: the fill image shows how far the bar is up.
-            fill->fillAmount = s->normalizedValue();
-        }
+        if (auto* fill = FillRPM.get()) fill->color = s->value() <= 0.8f ? Color(1, 1, 1, 1) : Color(1, 0, 0, 1);
     }
 }
 
@@ -97,7 +93,11 @@ void BikeCamera::ShowBikeUI() {
     auto* b = Control();
     if (!b) return;
     gearst = b->currentGear;
-    if (auto* t = BikeUI.speedText.get()) t->text = std::to_string(static_cast<int>(b->speed));
+    if (auto* t = BikeUI.speedText.get()) {
+        // A speed the physics lost hold of (NaN, 1e30) must not reach the int conversion.
+        float shown = std::isfinite(b->speed) ? std::clamp(b->speed, -99999.0f, 99999.0f) : 0.0f;
+        t->text = std::to_string(static_cast<int>(shown));
+    }
     std::string gear;
     if (b->bikeSetting.automaticGear) {
         if (gearst > 0 && b->speed > 1) {

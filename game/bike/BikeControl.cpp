@@ -13,6 +13,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/bike/BikeCamera.h"
 #include "game/services/RemoteConfigService.h"
+#include "game/garage/SavedKeys.h"
 
 using namespace eng;
 
@@ -176,7 +177,7 @@ float BikeControl::AngleBlend(float angle, float threshold) {
 // ---------------------------------------------------------------- creation
 
 int BikeControl::SavedUnits(const char* who) {
-    int v = Prefs::GetInt("intUnits", 0);
+    int v = Prefs::GetInt(saved::kIntUnits, 0);
     if (v == 0 || v == 1) return v;
     Log::Warning(std::string(who) + "intUnits = " + std::to_string(v) + " no es válido; se usan km/h");
     return 0;

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/prefs/Prefs.h"
 #include "game/missions/CreateRaces.h"
+#include "game/garage/SavedKeys.h"
 
 ENG_COMPONENT(CreateCars, eng::Behaviour);
 
@@ -18,7 +19,7 @@ std::shared_ptr<eng::Template> CreateCars::LoadBike(int index) const {
 }
 
 void CreateCars::Awake() {
-    CarSelected = eng::Prefs::GetInt("CarSelected", 0);
+    CarSelected = eng::Prefs::GetInt(saved::kCarSelected, 0);
     auto bike = LoadBike(CarSelected);
     if (!bike && CarSelected != FallbackBike) {
         eng::Log::Error("[CreateCars] La moto " + std::to_string(CarSelected) + " no se ha podido cargar. Se instancia la R3.");

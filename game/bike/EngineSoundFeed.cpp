@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "game/bike/BikeControl.h"
+#include "game/garage/SavedKeys.h"
 
 using namespace eng;
 
@@ -31,7 +32,7 @@ void EngineSoundFeed::Describe(TypeBuilder<EngineSoundFeed>& t) {
 void EngineSoundFeed::Start() {
     ccc = Handle<BikeControl>(FindBike());
     Handle<EngineSynth> chosen;
-    switch (Prefs::GetInt("SoundBikeType", 0)) {
+    switch (Prefs::GetInt(saved::kSoundBikeType, 0)) {
         case 0: chosen = Sport; break;
         case 1: chosen = SuperSport; break;
         case 2: chosen = Cross; break;

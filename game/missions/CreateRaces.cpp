@@ -1,6 +1,7 @@
 #include "game/missions/CreateRaces.h"
 
 #include "engine/prefs/Prefs.h"
+#include "game/garage/SavedKeys.h"
 
 ENG_COMPONENT(CreateRaces, eng::Behaviour);
 
@@ -14,9 +15,9 @@ void CreateRaces::Describe(eng::TypeBuilder<CreateRaces>& t) {
 
 void CreateRaces::Awake() {
     // The mission templates these choose come with the missions themselves.
-    TimeTrialInt = eng::Prefs::GetInt("TimeTrialInt");
-    RadarInt = eng::Prefs::GetInt("RadarInt");
-    ParkourInt = eng::Prefs::GetInt("ParkourInt");
-    TutorialInt = eng::Prefs::GetInt("TutorialInt");
-    ChristmasMode = eng::Prefs::GetInt("ChristmasMode");
+    TimeTrialInt = eng::Prefs::GetInt(saved::kTimeTrialInt);
+    RadarInt = eng::Prefs::GetInt(saved::kRadarInt);
+    ParkourInt = eng::Prefs::GetInt(saved::kParkourInt);
+    TutorialInt = eng::Prefs::GetInt(saved::kTutorialInt);
+    ChristmasMode = eng::Prefs::GetInt(saved::kChristmasMode);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/StaticReset.h"
 #include "engine/prefs/Prefs.h"
+#include "game/garage/SavedKeys.h"
 
 ENG_COMPONENT(AdmobManagerInterstitial, eng::Behaviour);
 
@@ -15,4 +16,4 @@ void AdmobManagerInterstitial::Describe(eng::TypeBuilder<AdmobManagerInterstitia
     t.Method("PrivacyChange", &AdmobManagerInterstitial::PrivacyChange);
 }
 
-void AdmobManagerInterstitial::Start() { Privacy = eng::Prefs::GetInt("Privacy"); }
+void AdmobManagerInterstitial::Start() { Privacy = eng::Prefs::GetInt(saved::kPrivacy); }

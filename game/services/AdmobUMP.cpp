@@ -7,6 +7,7 @@
 #include "sdk/Device.h"
 #include "sdk/MainThread.h"
 #include "engine/prefs/Prefs.h"
+#include "game/garage/SavedKeys.h"
 
 ENG_COMPONENT(AdmobUMP, eng::Behaviour);
 
@@ -19,7 +20,7 @@ void AdmobUMP::Start() { StartRoutine(StartFlow()); }
 
 eng::Routine AdmobUMP::StartFlow() {
     sdk::MainThread::Start();
-    co_await eng::WaitUntil{[] { return eng::Prefs::GetInt("Privacy") == 1; }};
+    co_await eng::WaitUntil{[] { return eng::Prefs::GetInt(saved::kPrivacy) == 1; }};
     RequestConsentInfo();
 }
 

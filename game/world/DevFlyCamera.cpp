@@ -44,12 +44,12 @@ DevFlyCamera* DevFlyCamera::StartFlyOver() {
     light->type = eng::LightType::Directional;
     light->color = eng::Color(1.0f, 0.96f, 0.88f, 1);
     light->intensity = 1.0f;
+    light->shadows = eng::LightShadows::Soft;
     eng::DontDestroyOnLoad(sun);
 
     eng::RenderSettings::fog = true;
     eng::RenderSettings::fogMode = eng::FogMode::Linear;
     eng::RenderSettings::fogColor = kSky;
-    eng::RenderSettings::ambientLight = eng::Color(0.40f, 0.42f, 0.46f, 1);
 
     auto* go = eng::GameObject::Create("DevFlyCamera");
     go->SetTag("MainCamera");
@@ -90,6 +90,10 @@ void DevFlyCamera::FitToHeight() const {
 }
 
 void DevFlyCamera::Update() {
+    // One view at a time: the loaded scenes' own cameras (the chase camera) stay off while flying.
+    auto* own = GetComponent<eng::Camera>();
+    for (eng::Camera* c : eng::Camera::allCameras())
+        if (c != own) c->SetEnabled(false);
     float dt = eng::Time::unscaledDeltaTime();
     auto held = [](KeyCode a, KeyCode b) { return Input::GetKey(a) || Input::GetKey(b); };
     float fast = held(KeyCode::LeftShift, KeyCode::RightShift) ? fastMultiplier : 1.0f;

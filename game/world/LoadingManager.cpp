@@ -9,6 +9,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
+#include "game/garage/SavedKeys.h"
 #include "game/services/AdsConsent.h"
 #include "game/services/RemoteConfigService.h"
 #include "game/world/SceneLoader.h"
@@ -40,7 +41,7 @@ void LoadingManager::Describe(eng::TypeBuilder<LoadingManager>& t) {
 
 void LoadingManager::Start() {
     eng::Application::SetTargetFrameRate(30);
-    Privacy = Prefs::GetInt("Privacy");
+    Privacy = Prefs::GetInt(saved::kPrivacy);
     if (Privacy != 0) StartRoutine(LoadRoutine());
     else StartRoutine(PrivacyRoutine());
     eng::Screen::SetSleepTimeout(eng::SleepTimeout::NeverSleep);
@@ -61,7 +62,7 @@ eng::Routine LoadingManager::PrivacyRoutine() {
 }
 
 void LoadingManager::AceptPrivacy() {
-    Prefs::SetInt("Privacy", 1);
+    Prefs::SetInt(saved::kPrivacy, 1);
     Prefs::Save();
     StartRoutine(AcceptRoutine());
     if (auto* ads = Interstitial.get()) {
@@ -88,11 +89,11 @@ eng::Routine LoadingManager::LoadRoutine() {
     co_await eng::WaitForSeconds{duracionCarga};
     co_await RemoteConfigService::WaitUntilReady(RemoteConfigTimeoutSeconds);
     co_await AdsConsent::WaitForFormIfNeeded(ConsentTimeoutSeconds);
-    if (Prefs::GetInt("FirstGame") != 0) {
+    if (Prefs::GetInt(saved::kFirstGame) != 0) {
         SceneLoader::LoadWithZone(1, SceneLoader::NoZone, nullptr);
     } else {
         SaveInitData();
-        Prefs::SetInt("FirstGame", 1);
+        Prefs::SetInt(saved::kFirstGame, 1);
         Prefs::Save();
         LevelLoader(2);
     }
@@ -126,14 +127,7 @@ void LoadingManager::LevelLoader(int sceneIndex) {
 }
 
 void LoadingManager::SaveInitData() {
-    if (Prefs::GetInt("firstCoins") == 0) {
-        Prefs::SetInt("coins", 5000);
-        Prefs::SetInt("firstCoins", 1);
-        Prefs::SetInt("distanciasSuperadas", 1);
-        Prefs::SetInt("multiplica", 1);
-        Prefs::SetInt("multiplicaM", 1);
-        eng::Log::Info("GUARDANDO");
-    }
-    Prefs::SetString("classCar", "D");
+    if (saved::GrantFirstRunCoins()) eng::Log::Info("GUARDANDO");
+    Prefs::SetString(saved::kClassCar, "D");
     Prefs::Save();
 }

@@ -8,6 +8,7 @@
 #include "game/world/BootComponents.h"
 #include "game/world/MemoryJanitor.h"
 #include "game/world/SceneLoader.h"
+#include "game/world/SceneReloader.h"
 
 namespace {
 struct State {
@@ -27,6 +28,7 @@ const bool g_reset = eng::StaticReset::Register([] {
 
 void SceneFlow::StartProcess() {
     SceneLoader::ResetStaticState();
+    SceneReloader::ResetStaticState();
     MemoryJanitor::ResetStaticState();
     AdsConsent::ResetStaticState();
     RemoteConfigService::ResetStaticState();

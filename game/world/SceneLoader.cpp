@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/services/SceneLoadGate.h"
 #include "game/world/MemoryJanitor.h"
+#include "game/garage/SavedKeys.h"
 
 ENG_COMPONENT(SceneLoader, eng::Behaviour);
 ENG_COMPONENT(LoadingCover, eng::Behaviour);
@@ -219,7 +220,7 @@ void ChangeScene::Describe(eng::TypeBuilder<ChangeScene>& t) {
         .Method("noSelectChallenge", &ChangeScene::noSelectChallenge);
 }
 
-void ChangeScene::Start() { eng::Prefs::SetInt("RaceInt", 0); }
+void ChangeScene::Start() { eng::Prefs::SetInt(saved::kRaceInt, 0); }
 
 void ChangeScene::LevelLoader(int sceneIndex) {
     int zone = sceneIndex != 0 && eng::SceneManager::GetActiveScene().buildIndex() == 1 ? 3 : SceneLoader::NoZone;
@@ -232,7 +233,7 @@ void ChangeScene::SelectChallengeLevelScene(int zoneID) {
     SceneLoader::LoadWithZone(1, zoneID, LoadingScreen.get());
 }
 
-void ChangeScene::RaceSelector(int IntDelNivel) { eng::Prefs::SetInt("RaceInt", IntDelNivel); }
+void ChangeScene::RaceSelector(int IntDelNivel) { eng::Prefs::SetInt(saved::kRaceInt, IntDelNivel); }
 
 void ChangeScene::noSelectChallenge() {
     for (const char* key : {"TimeTrialInt", "RadarInt", "ParkourInt", "TutorialInt", "Modo_Desafio", "ChristmasMode"})

@@ -230,14 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
 class ControllerFileTest : public ContentTest {};
 
 TEST_F(ControllerFileTest, ControllerPathsStayInsideTheContentRoot) {
-    Write("anim/Wheel.json", R"({"layers": [{"states": [{"name": "Idle"}]}]})");
+    Write("cwdtest_anim/Wheel.json", R"({"layers": [{"states": [{"name": "Idle"}]}]})");
     // A file of the same name in the working directory must not win over the content root.
-    std::filesystem::create_directories("anim");
-    std::ofstream("anim/Wheel.json") << "{\"layers\": [{\"states\": [{\"name\": \"Elsewhere\"}]}]}";
+    std::filesystem::create_directories("cwdtest_anim");
+    std::ofstream("cwdtest_anim/Wheel.json") << "{\"layers\": [{\"states\": [{\"name\": \"Elsewhere\"}]}]}";
     auto* anim = GameObject::Create("Cam")->AddComponent<Animator>();
-    anim->controller = "anim/Wheel.json";
+    anim->controller = "cwdtest_anim/Wheel.json";
     anim->Awake();
-    std::filesystem::remove_all("anim");
+    std::filesystem::remove_all("cwdtest_anim");
     EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
 
     std::ofstream(base / "outside.json") << R"({"layers": [{"states": [{"name": "Idle"}]}]})";

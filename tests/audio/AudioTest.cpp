@@ -1,6 +1,7 @@
 // Mixer gains, clip loading and headless playback state of the audio layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Resources.h"
 #include "engine/core/Transform.h"
+#include "tests/audio/OggEncode.h"
 
 using namespace eng;
 
@@ -21,21 +24,23 @@ protected:
     void SetUp() override {
         setenv("MOTOCITY_AUDIO", "null", 1);
         EngineTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("motocity_audio_" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("motocity_audio_" + std::to_string(::getpid())) / "content";
         std::filesystem::create_directories(dir);
+        Resources::SetRoot(dir.string());
     }
     void TearDown() override {
-        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(dir.parent_path());
         EngineTest::TearDown();
     }
     // A clip of `seconds` at 1 kHz sample rate (short clips, exact lengths).
     static std::shared_ptr<AudioClip> Clip(float seconds) {
         return AudioClip::Create("tone", static_cast<int>(seconds * 1000), 1, 1000);
     }
+    // Writes a file under the content root and returns its resource path.
     std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
         auto p = (dir / name).string();
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return p;
+        return name;
     }
     static std::vector<unsigned char> Wav16(const std::vector<int16_t>& samples, int channels, int rate) {
         std::vector<unsigned char> b;
@@ -156,7 +161,7 @@ TEST_F(AudioTest, WavFilesLoadAndBadOrMissingOnesLogOnce) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(AudioClip::Load(Write("junk.wav", junk)));
         EXPECT_FALSE(AudioClip::Load(Write("bad.ogg", badOgg)));
-        EXPECT_FALSE(AudioClip::Load((dir / "missing.ogg").string()));
+        EXPECT_FALSE(AudioClip::Load("missing.ogg"));
     }
     EXPECT_EQ(Log::Count(LogLevel::Error, "junk.wav"), 1);
     EXPECT_EQ(Log::Count(LogLevel::Error, "bad.ogg"), 1);
@@ -168,6 +173,56 @@ TEST_F(AudioTest, WavFilesLoadAndBadOrMissingOnesLogOnce) {
     src->Play();
     EXPECT_FALSE(src->isPlaying());
     EXPECT_EQ(Log::Count(LogLevel::Warning, "Play without a clip"), 1);
+}
+
+TEST_F(AudioTest, OggFilesDecodeAndDamagedOnesAreRefusedWithOneLine) {
+    auto ogg = testsupport::EncodeOgg(testsupport::Tone(22050, 2, 441), 2, 22050);
+    ASSERT_GT(ogg.size(), 100u);
+    auto clip = AudioClip::Load(Write("tone.ogg", ogg));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->frequency(), 22050);
+    EXPECT_EQ(clip->samples(), 22050);
+    EXPECT_NEAR(*std::max_element(clip->data().begin(), clip->data().end()), 0.5f, 0.05f);
+
+    // The minimal inputs that crashed or hung the old decoder: headers cut short, pages of
+    // garbage after a real header, a header claiming a huge stream.
+    struct Bad {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> cut(ogg.begin(), ogg.begin() + 60);
+    std::vector<unsigned char> garbled = ogg;
+    for (size_t i = 200; i < garbled.size(); i += 7) garbled[i] ^= 0x5A;
+    std::vector<unsigned char> onlyMagic{'O', 'g', 'g', 'S'};
+    std::vector<unsigned char> zeros(4096, 0);
+    std::copy(onlyMagic.begin(), onlyMagic.end(), zeros.begin());
+    for (const Bad& b : {Bad{"cut.ogg", cut}, Bad{"magic.ogg", onlyMagic}, Bad{"zeros.ogg", zeros}}) {
+        SCOPED_TRACE(b.name);
+        EXPECT_FALSE(AudioClip::Load(Write(b.name, b.bytes)));
+        EXPECT_EQ(Log::Count(LogLevel::Error, std::string("\"") + b.name + "\" could not be read"), 1);
+    }
+    // Damage inside the stream: refused with a line, or the sound up to the damage; never more.
+    auto g = AudioClip::Load(Write("garbled.ogg", garbled));
+    if (g) EXPECT_LE(g->samples(), 22050);
+    else EXPECT_EQ(Log::Count(LogLevel::Error, "\"garbled.ogg\" could not be read"), 1);
+}
+
+TEST_F(AudioTest, ClipPathsStayInsideTheContentRoot) {
+    auto wav = Wav16({0, 1, 2, 3}, 1, 8000);
+    std::ofstream(dir.parent_path() / "outside.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), wav.size());
+    for (std::string path : {(dir.parent_path() / "outside.wav").string(), std::string("../outside.wav")}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(AudioClip::Load(path));
+        EXPECT_EQ(Log::Count(LogLevel::Error, "AudioClip: \"" + path + "\" refused"), 1);
+    }
+    // A file of the same name in the working directory does not win over the content root.
+    std::ofstream("cwdtest_inroot.wav", std::ios::binary) << "not a wav";
+    Write("cwdtest_inroot.wav", wav);
+    auto clip = AudioClip::Load("cwdtest_inroot.wav");
+    std::filesystem::remove("cwdtest_inroot.wav");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->samples(), 4);
 }
 
 TEST_F(AudioTest, GeneratedClipsTakeSamples) {

@@ -371,3 +371,27 @@ TEST_F(PhysicsTest, RagdollSwitchedOnMovesWithTheBikeVelocity) {
         EXPECT_NEAR(part->GetComponent<Rigidbody>()->velocity().z, 12.0f, 0.1f) << part->name();
     }
 }
+
+TEST_F(PhysicsTest, SettledLevelGeometryFollowsItsTransformAndOtherCollidersTheirSettings) {
+    auto* wall = Box("Wall", {0, 0, 5}, {2, 2, 1});
+    wall->isStatic = true;
+    auto* crate = Box("Crate", {10, 0, 5}, {2, 2, 1});
+    Steps(3);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 50));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    // Moved, rotated and scaled through its parent: the settled wall is rebuilt where it now is.
+    auto* holder = GameObject::Create("Holder");
+    wall->transform()->SetParent(holder->transform());
+    holder->transform()->SetPosition({0, 0, 3});
+    holder->transform()->SetLocalScale({1, 1, 2});
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 50));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    EXPECT_NEAR(hit.distance, 12.0f, 1e-3f);  // centre at z = 3 + 5 * 2, 2 m deep
+    // A collider not marked static still follows its settings.
+    crate->GetComponent<BoxCollider>()->size = {2, 2, 3};
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({10, 0, 0}, Vector3::forward, hit, 50));
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+}

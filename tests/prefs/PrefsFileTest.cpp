@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "PrefsTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
@@ -118,6 +121,12 @@ const std::vector<DamagedCase> kDamaged = {
      [](const TempDir& d) { prefs_test::RunSql(d.file(), "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('a', 1);"); }},
     {"a prefs table of another form",
      [](const TempDir& d) { prefs_test::RunSql(d.file(), "CREATE TABLE prefs(name TEXT PRIMARY KEY, kind INT, data);"); }},
+    {"a prefs table whose columns have other types",
+     [](const TempDir& d) {
+         // Column affinity would turn the text "0042" into the number 42 on the way in and out.
+         prefs_test::RunSql(d.file(), "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER); "
+                                      "INSERT INTO prefs VALUES('key1', '0042');");
+     }},
     {"a store with a damaged page",
      [](const TempDir& d) {
          ASSERT_TRUE(Prefs::Open(d.path()));
@@ -213,6 +222,58 @@ TEST(PrefsUnusableDirectory, FallsBackToMemoryAndSaysSoWithoutMovingAnything) {
         Prefs::SetInt("coins", 3);  // the session goes on in memory
         EXPECT_EQ(Prefs::GetInt("coins"), 3);
         EXPECT_TRUE(Prefs::Save());
+    }
+}
+
+// Runs `body` in a child process that cannot write `dir` (as nobody, when the tests run as root)
+// and returns its exit code; the child's checks report through it.
+int InAReadOnlyFolder(const fs::path& dir, const std::function<int()>& body) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(PrefsReadOnlyFolder, SavedValuesAreReadAndChangesStayInMemory) {
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "after a kill (the write-ahead log still beside the file)" : "after a clean close");
+        TempDir d;
+        pid_t writer = fork();
+        if (writer == 0) {
+            Prefs::Open(d.path());
+            Prefs::SetInt("coins", 5000);
+            Prefs::SetString("classCar", "D");
+            if (!Prefs::Save()) _exit(1);
+            if (!killed) Prefs::Close();
+            _exit(0);  // no exit hooks: a kill leaves the log as it is
+        }
+        int status = 0;
+        waitpid(writer, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(fs::exists(fs::path(d.file().string() + "-wal")), killed);
+
+        int code = InAReadOnlyFolder(d.path(), [&] {
+            Log::ClearHistory();
+            if (Prefs::Open(d.path())) return 1;  // it cannot be written: Open says so
+            if (Log::Count(LogLevel::Error, "changes this session are kept in memory only") != 1) return 2;
+            if (Prefs::GetInt("coins") != 5000 || Prefs::GetString("classCar") != "D") return 3;
+            Prefs::SetInt("coins", 4000);
+            if (Prefs::GetInt("coins") != 4000) return 4;
+            if (Prefs::Save()) return 5;  // not on disk
+            if (Log::Count(LogLevel::Error) != 1) return 6;  // one line, not one per save
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+        ASSERT_TRUE(Prefs::Open(d.path()));
+        EXPECT_EQ(Prefs::GetInt("coins"), 5000) << "the file is as it was";
+        Prefs::OpenInMemory();
     }
 }
 

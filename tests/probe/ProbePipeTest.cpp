@@ -199,6 +199,41 @@ TEST(ProbePipe, BadInputAnswersNotOkAndTheProbeGoesOn) {
     EXPECT_EQ(Ok(p, {{"cmd", "scenes"}})["active"], "Garage");
 }
 
+TEST(ProbePipe, PrefsSetInAFolderThatCannotBeWrittenAnswersAnError) {
+    PrivatePrefs prefs;
+    {
+        ProbeProcess first({"--prefs", prefs.dir});  // the last --prefs wins
+        Ok(first, {{"cmd", "prefs_set"}, {"key", "coins"}, {"value", 5000}});
+        Ok(first, {{"cmd", "quit"}});
+        first.Wait();
+    }
+    std::filesystem::permissions(prefs.dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                 std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // As nobody when the tests run as root, who may write anywhere.
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        int code = 0;
+        {
+            ProbeProcess p({"--prefs", prefs.dir});
+            Json got = p.Send(Json{{"cmd", "prefs_get"}, {"key", "coins"}, {"type", "int"}});
+            if (got.value("value", 0) != 5000) code = 1;  // the saved value is read
+            Json set = p.Send(Json{{"cmd", "prefs_set"}, {"key", "coins"}, {"value", 4000}});
+            if (set.value("ok", true) || set.value("error", std::string()).find("kept in memory only") == std::string::npos)
+                code = 2;
+            Json now = p.Send(Json{{"cmd", "prefs_get"}, {"key", "coins"}, {"type", "int"}});
+            if (now.value("value", 0) != 4000) code = 3;  // and the session goes on with the change
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::filesystem::permissions(prefs.dir, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(ProbePipe, RefusesUnknownOptions) {
     ProbeProcess p({"--fast"});
     ASSERT_TRUE(p.running());

@@ -185,6 +185,20 @@ TEST_F(SceneManagerTest, UnloadAsyncRemovesTheSceneAndNotifies) {
     EXPECT_EQ(SceneManager::UnloadSceneAsync("City"), nullptr);
 }
 
+TEST_F(SceneManagerTest, ASecondUnloadOfTheSameSceneIsRefused) {
+    SceneManager::LoadScene("Menu");
+    SceneManager::LoadScene("City", LoadSceneMode::Additive);
+    Frame();
+    auto first = SceneManager::UnloadSceneAsync("City");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SceneManager::UnloadSceneAsync("City"), nullptr);
+    EXPECT_TRUE(Logged("Scene 'City' is already being unloaded"));
+    Frame();
+    EXPECT_TRUE(first->isDone());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "-City"), 1);
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"Menu"}));
+}
+
 TEST_F(SceneManagerTest, SetActiveSceneOnlyTakesLoadedScenes) {
     SceneManager::LoadScene("Menu");
     SceneManager::LoadScene("City", LoadSceneMode::Additive);

@@ -33,6 +33,10 @@ TEST_F(FlyOver, LoadsTheRidingSceneWithTheCityAndKeepsItsCameraAndSun) {
     ASSERT_NE(go, nullptr);
     EXPECT_EQ(go->GetComponent<DevFlyCamera>(), fly);
     EXPECT_EQ(eng::Camera::main(), go->GetComponent<eng::Camera>());
+    // The riding scene's chase camera is tagged main too; only one view may draw.
+    Frame();
+    ASSERT_EQ(eng::Camera::allCamerasCount(), 1);
+    EXPECT_EQ(eng::Camera::allCameras()[0], go->GetComponent<eng::Camera>());
     auto* sun = eng::GameObject::Find("DevFlySun");
     ASSERT_NE(sun, nullptr);
     EXPECT_EQ(sun->GetComponent<eng::Light>()->type, eng::LightType::Directional);

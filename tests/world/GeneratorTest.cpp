@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "map/industry.json: /rows/1/colors: expected at least one colour"},
         BadInput{"BadRoadPaint", "map/roads.json", "\"paint\": \"#46454a\"", "\"paint\": \"asphalt\"",
                  "map/roads.json: /roads/14/paint: expected a colour"},
+        BadInput{"OverlappingStreamingAreas", "map/zones.json", "\"port\": [{\"min\": [880,", "\"port\": [{\"min\": [800,",
+                 "map/zones.json: /areas/port/0: overlaps an area box of zone \"city\" at /areas/city/0"},
         BadInput{"FixedPointNotANumber", "fixed_points.json", "[-477, 5, -190]", "[-477, \"5\", -190]",
                  "fixed_points.json: /points/0/pos/1: expected a number"},
         BadInput{"BikeSpeedBarBeyondTheGarage", "map/bikes.json", "\"speedBar\": 1100", "\"speedBar\": 9000100",

@@ -41,15 +41,25 @@ protected:
 };
 
 TEST_F(SceneLoad, RidingWithEachWorldSceneBesideItLoadsWithoutAWarning) {
+    auto streamed = ReadJson(ContentDir() + "/settings/SceneControllerSettings.json")["fields"]["scenes"];
     for (auto& world : WorldScenes()) {
         SCOPED_TRACE(world);
+        // Each as in a fresh process: the streaming controller the riding scene keeps goes too.
+        eng::StaticReset::ResetAll();
+        eng::Resources::SetRoot(ContentDir());
         eng::Log::ClearHistory();
+        size_t kept = KeptRoots();
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(world, eng::LoadSceneMode::Additive);
         eng::SceneManager::FlushPendingLoads();
         Frame();
-        EXPECT_EQ(eng::SceneManager::sceneCount(), 2);
-        ExpectLoaded("Riding");
+        // Beyond the two, only the props sub-scene of the zone where the bike stands.
+        ASSERT_GE(eng::SceneManager::sceneCount(), 2);
+        EXPECT_LE(eng::SceneManager::sceneCount(), 3);
+        for (int i = 2; i < eng::SceneManager::sceneCount(); ++i)
+            EXPECT_NE(std::find(streamed.begin(), streamed.end(), eng::SceneManager::GetSceneAt(i).name()), streamed.end())
+                << eng::SceneManager::GetSceneAt(i).name();
+        ExpectLoaded("Riding", kept);
         ExpectLoaded(world);
         ExpectQuietLog("Riding + " + world);
     }

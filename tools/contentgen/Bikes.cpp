@@ -7,6 +7,7 @@
 //   RectTransform, Image, Text, Slider, EventSystem.
 #include "tools/contentgen/Bikes.h"
 
+#include "tools/contentgen/BikeLooks.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Sounds.h"
 
@@ -26,18 +27,6 @@ using build::Ref;
 
 // Object ids of the riding scene's bike objects, above any the world's objects use.
 constexpr int kSceneIds = 9000000;
-
-
-/// A box or cylinder to look at, no collider.
-OJson Look(const std::string& name, const std::string& mesh, const V3& pos, const V3& size, const std::string& color,
-           const V3& euler = {0, 0, 0}) {
-    OJson o = Node(name, pos);
-    if (euler != V3{0, 0, 0}) o["transform"]["rotation"] = V(euler);
-    o["transform"]["scale"] = V(size);
-    AddComp(o, Comp("MeshFilter", {{"mesh", mesh}}));
-    AddComp(o, Comp("MeshRenderer", {{"materials", OJson::array({OJson{{"color", color}}})}}));
-    return o;
-}
 
 OJson Wheel(const std::string& side, double z, int axleId, int wheelId, int crashLayer, const std::string& rim) {
     OJson axle = Node("Axle" + side, {0, -0.1, z}, axleId);
@@ -110,21 +99,34 @@ OJson Binding(int manager, const char* method, const OJson& argument) {
     return OJson{{"target", Ref(manager, "BikeCamera")}, {"method", method}, {"argument", argument}};
 }
 
+// Dark, see-through faces with a light rim and white captions read over sky and road alike; a held
+// button lights up.
 OJson HoldButton(const std::string& name, int id, const std::array<double, 2>& anchor, const std::array<double, 2>& pos,
-                 const std::string& caption, int manager, const char* method, const OJson& press, const OJson& release) {
+                 int manager, const char* method, const OJson& press, const OJson& release) {
     OJson o{{"name", name}};
     if (id) o["id"] = id;
+    const int face = id ? id + 1 : 0;
     AddComp(o, Rect(anchor, pos, {110, 110}));
-    AddComp(o, Comp("Image", {{"color", "#FFFFFF60"}}));
+    AddComp(o, Comp("Image", {{"color", "#FFFFFF38"}}));
     AddComp(o, Comp("TouchHoldButton", {{"onPress", OJson::array({Binding(manager, method, press)})},
-                                        {"onRelease", OJson::array({Binding(manager, method, release)})}}));
-    AddChild(o, Label("Label", 0, {0.5, 0.5}, {0, 0}, {110, 110}, caption, 22, "MiddleCenter"));
+                                        {"onRelease", OJson::array({Binding(manager, method, release)})},
+                                        {"pressedGraphic", face ? Ref(face, "Image") : OJson(nullptr)},
+                                        {"pressedColor", "#F2A23ADD"}}));
+    OJson f{{"name", "Face"}};
+    if (face) f["id"] = face;
+    AddComp(f, Rect({0.5, 0.5}, {0, 0}, {104, 104}));
+    AddComp(f, Comp("Image", {{"color", "#12161CB4"}, {"raycastTarget", false}}));
+    AddChild(o, std::move(f));
     return o;
 }
 
+/// A button's caption; its id lets the key hints switch it.
+OJson Caption(int id, const std::string& text) { return Label("Label", id, {0.5, 0.5}, {0, 0}, {110, 110}, text, 21, "MiddleCenter"); }
+
 OJson Manager() {
     constexpr int kManager = kSceneIds, kSpeed = kSceneIds + 1, kGear = kSceneIds + 2, kUnit = kSceneIds + 3,
-                  kBar = kSceneIds + 4, kFill = kSceneIds + 5, kStoppie = kSceneIds + 6;
+                  kBar = kSceneIds + 4, kFill = kSceneIds + 5, kStoppie = kSceneIds + 6, kButtons = kSceneIds + 20,
+                  kCaptions = kSceneIds + 60;
     OJson m{{"name", "THE MANAGER"}, {"id", kManager}, {"layer", 5}};
     AddComp(m, Comp("Canvas", {{"renderMode", "ScreenSpaceOverlay"}}));
     AddComp(m, Comp("CanvasScaler", {{"uiScaleMode", "ScaleWithScreenSize"}, {"referenceResolution", {1280, 720}},
@@ -137,28 +139,63 @@ OJson Manager() {
     // The camera drag surface lies under every other control.
     for (auto& c : rig::HudControls()) AddChild(m, std::move(c));
     const std::array<double, 2> br{1, 0}, bl{0, 0};
-    AddChild(m, Label("Speed", kSpeed, br, {-150, 70}, {200, 60}, "0", 48, "MiddleRight"));
-    AddChild(m, Label("Unit", kUnit, br, {-150, 30}, {200, 30}, "KMH", 20, "MiddleRight"));
-    AddChild(m, Label("Gear", kGear, br, {-30, 70}, {50, 60}, "N", 48, "MiddleCenter"));
+    // The dash: speed and unit on a dark plate, the gear in a box of its own beside it.
+    OJson plate{{"name", "Dash"}};
+    AddComp(plate, Rect(br, {-165, 82}, {310, 120}));
+    AddComp(plate, Comp("Image", {{"color", "#12161C9A"}, {"raycastTarget", false}}));
+    AddChild(m, std::move(plate));
+    AddChild(m, Label("Speed", kSpeed, br, {-190, 70}, {190, 60}, "0", 50, "MiddleRight"));
+    AddChild(m, Label("Unit", kUnit, br, {-130, 34}, {70, 24}, "KMH", 18, "MiddleRight"));
+    OJson gearBox{{"name", "GearBox"}};
+    AddComp(gearBox, Rect(br, {-55, 70}, {60, 66}));
+    AddComp(gearBox, Comp("Image", {{"color", "#F2A23A"}, {"raycastTarget", false}}));
+    AddChild(m, std::move(gearBox));
+    OJson gear = Label("Gear", kGear, br, {-55, 70}, {60, 66}, "N", 46, "MiddleCenter");
+    gear["components"][1]["fields"]["color"] = "#12161C";
+    AddChild(m, std::move(gear));
+    // The rpm bar: the slider sets its fill's width.
     OJson bar{{"name", "RPM"}, {"id", kBar}};
-    AddComp(bar, Rect(br, {-140, 120}, {250, 14}));
-    AddComp(bar, Comp("Image", {{"color", "#00000080"}, {"raycastTarget", false}}));
-    AddComp(bar, Comp("Slider", {{"minValue", 0}, {"maxValue", 1}, {"interactable", false}}));
+    AddComp(bar, Rect(br, {-165, 126}, {290, 12}));
+    AddComp(bar, Comp("Image", {{"color", "#000000A0"}, {"raycastTarget", false}}));
+    AddComp(bar, Comp("Slider", {{"minValue", 0}, {"maxValue", 1}, {"interactable", false}, {"fillRect", Ref(kFill, "RectTransform")}}));
     OJson fill{{"name", "Fill"}, {"id", kFill}};
     AddComp(fill, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
-    // The fill is drawn to the bar's value (the dash sets its fill amount), from the left.
-    AddComp(fill, Comp("Image", {{"color", "#FFFFFF"}, {"type", "Filled"}, {"fillMethod", "Horizontal"}, {"fillAmount", 0.2},
-                                 {"raycastTarget", false}}));
+    AddComp(fill, Comp("Image", {{"color", "#FFFFFF"}, {"raycastTarget", false}}));
     AddChild(bar, std::move(fill));
     AddChild(m, std::move(bar));
-    AddChild(m, HoldButton("ButtonLeft", 0, bl, {80, 80}, "<", kManager, "BikeSteer", -1.0, 0.0));
-    AddChild(m, HoldButton("ButtonRight", 0, bl, {210, 80}, ">", kManager, "BikeSteer", 1.0, 0.0));
-    AddChild(m, HoldButton("ButtonAccel", 0, br, {-80, 230}, "GAS", kManager, "BikeAccelForward", 1.0, 0.0));
-    AddChild(m, HoldButton("ButtonBrake", 0, br, {-210, 230}, "BRAKE", kManager, "BikeAccelBack", -1.0, 0.0));
-    AddChild(m, HoldButton("ButtonHandBrake", 0, br, {-340, 230}, "HAND", kManager, "BikeHandBrake", true, false));
-    AddChild(m, HoldButton("ButtonWheelie", 0, br, {-80, 360}, "WHEELIE", kManager, "BikeShift", true, false));
-    AddChild(m, HoldButton("ButtonStoppie", kStoppie, br, {-210, 360}, "STOPPIE", kManager, "BikeStoppie", true, false));
-    AddChild(m, HoldButton("ButtonBurnout", 0, br, {-340, 360}, "BURNOUT", kManager, "BikeBurnout", true, false));
+
+    struct B {
+        const char* name;
+        std::array<double, 2> anchor, pos;
+        const char* caption;
+        const char* keys;  // what does it in the keyboard mode
+        const char* method;
+        OJson press, release;
+    };
+    const B buttons[] = {
+        {"ButtonLeft", bl, {80, 80}, "<", "A  \u2190", "BikeSteer", -1.0, 0.0},
+        {"ButtonRight", bl, {210, 80}, ">", "D  \u2192", "BikeSteer", 1.0, 0.0},
+        {"ButtonAccel", br, {-80, 230}, "GAS", "W  \u2191", "BikeAccelForward", 1.0, 0.0},
+        {"ButtonBrake", br, {-210, 230}, "BRAKE", "S  \u2193", "BikeAccelBack", -1.0, 0.0},
+        {"ButtonHandBrake", br, {-340, 230}, "HAND", "SPACE", "BikeHandBrake", true, false},
+        {"ButtonWheelie", br, {-80, 360}, "WHEELIE", "X", "BikeShift", true, false},
+        {"ButtonStoppie", br, {-210, 360}, "STOPPIE", "Z", "BikeStoppie", true, false},
+        {"ButtonBurnout", br, {-340, 360}, "BURNOUT", "V", "BikeBurnout", true, false},
+    };
+    OJson labels = OJson::array(), touch = OJson::array(), keys = OJson::array();
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        const B& b = buttons[i];
+        int id = std::string(b.name) == "ButtonStoppie" ? kStoppie : kButtons + 2 * int(i);
+        OJson button = HoldButton(b.name, id, b.anchor, b.pos, kManager, b.method, b.press, b.release);
+        int caption = kCaptions + int(i);
+        AddChild(button, Caption(caption, b.caption));
+        AddChild(m, std::move(button));
+        labels.push_back(Ref(caption, "Text"));
+        touch.push_back(b.caption);
+        keys.push_back(b.keys);
+    }
+    // In the keyboard mode the buttons name their keys.
+    AddComp(m, Comp("KeyHints", {{"labels", labels}, {"touchCaptions", touch}, {"keyCaptions", keys}}));
     return m;
 }
 
@@ -373,26 +410,7 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
 
     // The visual body that leans, with the handlebar.
     OJson body = Node("MainBody", {0, 0.25, 0}, kBody);
-    AddChild(body, Look("Frame", "box", {0, 0.02, 0}, {0.16, 0.22, R(f.wheelbase * 0.75)}, b.accent));
-    AddChild(body, Look("Engine", "box", {0, -0.08, 0.02}, {0.3, 0.3, 0.36}, "#3C3C3C"));
-    AddChild(body, Look("Seat", "box", {0, 0.28, R(-half * 0.45)}, {0.28, 0.08, 0.5}, "#151515"));
-    if (b.kind == "scooter") {
-        AddChild(body, Look("Shell", "box", {0, 0.12, R(-half * 0.4)}, {0.36, 0.34, 0.6}, b.color));
-        AddChild(body, Look("Shield", "box", {0, 0.3, R(half * 0.55)}, {0.38, 0.55, 0.08}, b.color));
-    } else if (b.kind == "cross") {
-        AddChild(body, Look("Tank", "box", {0, 0.3, 0.12}, {0.28, 0.18, 0.38}, b.color));
-        AddChild(body, Look("Fender", "box", {0, 0.22, R(half + 0.05)}, {0.12, 0.04, 0.5}, b.color));
-        AddChild(body, Look("Plate", "box", {0, 0.4, R(half - 0.2)}, {0.26, 0.22, 0.04}, b.accent));
-    } else if (b.kind == "chopper") {
-        AddChild(body, Look("Tank", "box", {0, 0.28, 0.2}, {0.3, 0.2, 0.4}, b.color));
-        AddChild(body, Look("Fork", "box", {0, 0.2, R(half - 0.1)}, {0.1, 0.7, 0.08}, "#C0C0C0", {-30, 0, 0}));
-        AddChild(body, Look("Exhaust", "cylinder", {0.2, -0.15, R(-half * 0.4)}, {0.08, 0.6, 0.08}, "#C0C0C0", {90, 0, 0}));
-    } else {
-        AddChild(body, Look("Tank", "box", {0, 0.3, 0.15}, {0.34, 0.22, 0.45}, b.color));
-        if (b.kind != "naked")
-            AddChild(body, Look("Fairing", "box", {0, 0.22, R(half * 0.7)}, {0.38, 0.4, 0.42}, b.color, {-15, 0, 0}));
-        AddChild(body, Look("Tail", "box", {0, 0.36, R(-half * 0.75)}, {0.24, 0.14, 0.4}, b.color));
-    }
+    AddBodyLooks(body, b.kind, b.color, b.accent, half);
     OJson steer = Node("Handlebar", {0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)}, kSteer);
     AddChild(steer, Look("Bar", "box", {0, 0, 0}, {b.kind == "chopper" ? 0.85 : 0.66, 0.04, 0.04}, "#202020"));
     AddChild(body, std::move(steer));

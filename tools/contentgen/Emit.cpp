@@ -19,6 +19,7 @@
 // Objects: Hierarchy.h's format, "layer" as a number from content/data/layers.json, rotations as
 // Euler degrees [x, y, z], "static": true on everything that never moves.
 #include "tools/contentgen/Emit.h"
+#include "tools/contentgen/Surfaces.h"
 
 #include <cmath>
 
@@ -44,10 +45,9 @@ OJson Transform(const Box& b) {
 
 using build::Comp;
 
-// Every surface of one colour shares one material.
-OJson MeshRendererComp(const std::string& color) {
-    return Comp(kMeshRenderer,
-                {{"materials", OJson::array({OJson{{"name", color}, {"shader", "Standard"}, {"color", color}}})}});
+// Every surface of one colour and look shares one material.
+OJson MeshRendererComp(const Look& look) {
+    return Comp(kMeshRenderer, {{"materials", OJson::array({surfaces::Material(look)})}});
 }
 
 OJson UnitBoxCollider(bool trigger) {
@@ -109,15 +109,21 @@ OJson Solid(const std::string& name, const Box& b, int layer, const Look& look, 
     if (!tag.empty()) o["tag"] = tag;
     if (layer) o["layer"] = layer;
     o["components"] = OJson::array({UnitBoxCollider(false), Comp(kMeshFilter, {{"mesh", look.mesh}}),
-                                   MeshRendererComp(look.color)});
+                                   MeshRendererComp(look)});
+    return o;
+}
+
+OJson NoShadow(OJson o) {
+    for (auto& c : o["components"])
+        if (c["type"] == kMeshRenderer) c["fields"]["shadowCastingMode"] = "Off";
     return o;
 }
 
 OJson Visual(const std::string& name, const Box& b, const Look& look) {
     OJson o{{"name", name}, {"static", true}, {"transform", Transform(b)}};
     o["components"] =
-        OJson::array({Comp(kMeshFilter, {{"mesh", look.mesh}}), MeshRendererComp(look.color)});
-    return o;
+        OJson::array({Comp(kMeshFilter, {{"mesh", look.mesh}}), MeshRendererComp(look)});
+    return NoShadow(std::move(o));
 }
 
 OJson Trigger(const std::string& name, const std::string& tag, const Box& b, int layer) {
@@ -135,14 +141,14 @@ OJson StreamingTrigger(const std::string& name, const Box& b, int layer, const s
 }
 
 OJson Terrain(const std::string& name, const V3& corner, const V3& size, int resolution,
-             const std::vector<double>& heights, const std::string& color) {
+             const std::vector<double>& heights, const std::string& color, const std::string& surface) {
     OJson h = OJson::array();
     for (double v : heights) h.push_back(std::round(v * 10000.0) / 10000.0);
     OJson o{{"name", name}, {"static", true}, {"transform", {{"position", V(corner)}}}};
     o["components"] = OJson::array({Comp(kTerrainCollider, {{"resolution", resolution}, {"size", V(size)}, {"heights", h}}),
                                    Comp(kMeshFilter, {{"mesh", "heightfield"}}),
-                                   MeshRendererComp(color)});
-    return o;
+                                   MeshRendererComp(Look{"heightfield", color, surface})});
+    return NoShadow(std::move(o));
 }
 
 OJson Waypoint(const std::string& name, int id, const V3& position, const std::vector<int>& neighbours,

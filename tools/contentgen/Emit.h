@@ -28,10 +28,11 @@ struct Box {
     double pitch = 0, yaw = 0;
 };
 
-/// Look of a solid: primitive mesh name and colour "#RRGGBB".
+/// Look of a solid: primitive mesh name, colour "#RRGGBB" and a surface of map/surfaces.json (or none).
 struct Look {
     std::string mesh = "box";
     std::string color = "#808080";
+    std::string surface;
 };
 
 /// Small builders shared by the generator's modules.
@@ -54,7 +55,9 @@ OJson Object(const std::string& name, const V3& position = {0, 0, 0});
 OJson Group(const std::string& name);
 /// A static solid: box collider plus a renderer of the same extent (the transform's scale is the size).
 OJson Solid(const std::string& name, const Box& b, int layer, const Look& look, const std::string& tag = {});
-/// Something to look at only (the sea).
+/// Flat ground casts no shadow worth drawing: its renderer stays out of the sun's shadow map.
+OJson NoShadow(OJson o);
+/// Something to look at only (the sea, pavements, road surfaces); flat, so it casts no shadow.
 OJson Visual(const std::string& name, const Box& b, const Look& look);
 /// A trigger volume with a tag (zone borders, restricted areas).
 OJson Trigger(const std::string& name, const std::string& tag, const Box& b, int layer);
@@ -62,7 +65,7 @@ OJson Trigger(const std::string& name, const std::string& tag, const Box& b, int
 OJson StreamingTrigger(const std::string& name, const Box& b, int layer, const std::vector<std::string>& scenes);
 /// The height field: `corner` is its minimum corner; heights row-major (row = z), 0..1 of size[1].
 OJson Terrain(const std::string& name, const V3& corner, const V3& size, int resolution,
-             const std::vector<double>& heights, const std::string& color);
+             const std::vector<double>& heights, const std::string& color, const std::string& surface = {});
 /// One traffic waypoint; links by object id.
 OJson Waypoint(const std::string& name, int id, const V3& position, const std::vector<int>& neighbours,
               const std::vector<int>& previous, const std::vector<int>& otherLane, double speedLimit);

@@ -1,6 +1,7 @@
 #include "tools/contentgen/Generator.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +13,6 @@
 
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
-#include "tools/contentgen/Sounds.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
@@ -21,6 +21,10 @@
 #include "tools/contentgen/Ground.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
+#include "tools/contentgen/SoundEffects.h"
+#include "tools/contentgen/Sounds.h"
+#include "tools/contentgen/Texts.h"
+#include "tools/contentgen/Surfaces.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +33,8 @@ namespace {
 
 constexpr double kDeg = 180.0 / std::numbers::pi;
 constexpr double kFixedClearance = 6;  // metres kept free around a fixed coordinate
+constexpr const char* kStreetPaint = "#46454a";   // city streets are painted roads
+constexpr const char* kJunctionColour = "#4e4d52";  // plain asphalt where roads cross
 const char* const kZoneFiles[] = {"city", "industry", "offroad", "port"};
 
 /// Deterministic pseudo-random numbers (splitmix64): the same on every compiler and library.
@@ -96,6 +102,13 @@ std::string ColorOf(const Node& n, const std::string& fallback, const char* key 
 }
 
 /// "colors" when given (buildings pick from them in turn), else the one "color".
+/// The optional "surface" of a description element, checked against map/surfaces.json.
+std::string SurfaceOf(const Node& n) {
+    std::string s = n.Str("surface", "");
+    if (n.Has("surface")) surfaces::Check(n["surface"], s);
+    return s;
+}
+
 std::vector<std::string> PaletteOf(const Node& n, const std::string& fallback) {
     if (!n.Has("colors")) return {ColorOf(n, fallback)};
     std::vector<std::string> out;
@@ -203,11 +216,12 @@ private:
     bool Occupied(const Rect2& r) const;
     double GroundAt(double x, double z) const;
     void AddBuilding(ZoneItems& items, const std::string& name, double x0, double z0, double x1, double z1,
-                     double height, const std::string& mesh, const std::string& color, bool major = true);
+                     double height, const std::string& mesh, const std::string& color, bool major = true,
+                     const std::string& surface = {});
     void AddProp(ZoneItems& items, const std::string& name, const Prop& kind, double x, double z, double yaw);
 
     std::string tools_;
-    std::vector<DescFile> files_;
+    std::deque<DescFile> files_;  // a deque: nodes handed out keep pointing into earlier files
     std::map<std::string, int> layers_;
     std::set<std::string> tags_;
     FixedList fixed_;
@@ -223,6 +237,7 @@ private:
     std::vector<Corridor> corridors_;
     std::vector<OJson> waypoints_;
     std::map<std::string, ZoneItems> zones_;
+    std::string zone_;  // the zone being built (buildings take its facades)
     ContentFiles out_;
 };
 
@@ -282,6 +297,7 @@ void World::LoadLists() {
     }
     std::set<std::string> sceneNames;
     std::vector<std::string> subScenes;
+    std::vector<std::string> persistent;  // the riding base scene and the world scenes
     int expect = 0;
     for (auto& s : lists["scenes"].Items()) {
         s.Only({"index", "name", "zone", "props"});
@@ -292,14 +308,18 @@ void World::LoadLists() {
         OJson e{{"index", index}, {"name", name}, {"file", "scenes/" + name + ".json"}};
         build.push_back(e);
         if (s.Has("props")) subScenes.push_back(name);
+        if (index == 2 || s.Has("zone")) persistent.push_back(name);
     }
     if (expect < 7) lists["scenes"].Fail("the build list needs scenes 0 to 6");
     out_["build_list.json"] = OJson{{"scenes", build}}.dump(1) + "\n";
     out_["data/layers.json"] = OJson{{"layers", layers}, {"nonGroundLayers", nonGround}}.dump(1) + "\n";
     out_["data/tags.json"] = OJson{{"tags", tags}}.dump(1) + "\n";
     out_["data/object_names.json"] = OJson{{"objects", names}}.dump(1) + "\n";
+    // Every scene a zone change must not unload is persistent: the streaming unloads all others.
     out_["settings/SceneControllerSettings.json"] =
-        OJson{{"scenes", subScenes}, {"loadAtStartScenes", OJson::array()}, {"persistentScenes", OJson::array()}}.dump(1) +
+        OJson{{"type", "SceneControllerSettingsObject"},
+              {"fields", {{"scenes", subScenes}, {"loadAtStartScenes", OJson::array()}, {"persistentScenes", persistent}}}}
+            .dump(1) +
         "\n";
 }
 
@@ -335,31 +355,34 @@ void World::BuildGround() {
     Node g = Open("map/ground.json");
     int def = LayerIndex("Default");
     for (auto& s : g["slabs"].Items()) {
-        s.Only({"name", "min", "max", "top", "thickness", "color", "layer", "tag"});
+        s.Only({"name", "min", "max", "top", "thickness", "color", "layer", "tag", "surface"});
         auto mn = s["min"].Vec2(), mx = s["max"].Vec2();
         if (mn[0] >= mx[0] || mn[1] >= mx[1]) s["max"].Fail("the maximum must lie beyond the minimum");
         Box b = SlabBox(mn[0], mn[1], mx[0], mx[1], s["top"].Num(), s["thickness"].Positive());
         groundObjects_.push_back(
-            emit::Solid(s["name"].Str(), b, Layer(s, "layer", "Default"), {"box", ColorOf(s, "#808080")}, SurfaceTag(s)));
+            emit::NoShadow(emit::Solid(s["name"].Str(), b, Layer(s, "layer", "Default"),
+                                       {"box", ColorOf(s, "#808080"), SurfaceOf(s)}, SurfaceTag(s))));
         if (s["top"].Num() > 5) obstacles_.push_back(Footprint(b).Grown(2));
     }
     for (auto& r : g["ramps"].Items()) {
-        r.Only({"name", "from", "to", "width", "thickness", "color", "layer", "tag"});
+        r.Only({"name", "from", "to", "width", "thickness", "color", "layer", "tag", "surface"});
         Box b = RampBox(r["from"].Vec3(), r["to"].Vec3(), r["width"].Positive(), r.Num("thickness", 1.5));
         groundObjects_.push_back(
-            emit::Solid(r["name"].Str(), b, Layer(r, "layer", "Default"), {"box", ColorOf(r, "#3a3a3e")}, SurfaceTag(r)));
+            emit::Solid(r["name"].Str(), b, Layer(r, "layer", "Default"), {"box", ColorOf(r, "#3a3a3e"), SurfaceOf(r)},
+                        SurfaceTag(r)));
         obstacles_.push_back(Footprint(b).Grown(2));
     }
     for (auto& s : g["strips"].Items()) {
-        s.Only({"name", "points", "top", "width", "thickness", "color", "tag"});
+        s.Only({"name", "points", "top", "width", "thickness", "color", "tag", "surface"});
         auto pts = s["points"].Items();
         if (pts.size() < 2) s["points"].Fail("a strip needs two points or more");
         double top = s["top"].Num(), w = s["width"].Positive(), t = s["thickness"].Positive();
-        std::string name = s["name"].Str(), color = ColorOf(s, "#3a3a3e"), tag = SurfaceTag(s);
+        std::string name = s["name"].Str(), color = ColorOf(s, "#3a3a3e"), tag = SurfaceTag(s), surface = SurfaceOf(s);
         for (size_t i = 0; i < pts.size(); ++i) {
             auto p = pts[i].Vec2();
             Box pad = SlabBox(p[0] - 0.75 * w, p[1] - 0.75 * w, p[0] + 0.75 * w, p[1] + 0.75 * w, top, t);
-            groundObjects_.push_back(emit::Solid(fmt::format("{}Pad{}", name, i), pad, def, {"box", color}, tag));
+            groundObjects_.push_back(
+                emit::NoShadow(emit::Solid(fmt::format("{}Pad{}", name, i), pad, def, {"box", color, "asphalt"}, tag)));
             if (i + 1 == pts.size()) break;
             auto q = pts[i + 1].Vec2();
             double len = std::hypot(q[0] - p[0], q[1] - p[1]);
@@ -368,7 +391,7 @@ void World::BuildGround() {
             b.center = {(p[0] + q[0]) / 2, top - t / 2, (p[1] + q[1]) / 2};
             b.size = {w, t, len};
             b.yaw = std::atan2(q[0] - p[0], q[1] - p[1]) * kDeg;
-            groundObjects_.push_back(emit::Solid(fmt::format("{}{}", name, i), b, def, {"box", color}, tag));
+            groundObjects_.push_back(emit::NoShadow(emit::Solid(fmt::format("{}{}", name, i), b, def, {"box", color, surface}, tag)));
         }
     }
     BuildTerrain(Open("map/offroad.json")["terrain"]);
@@ -376,11 +399,11 @@ void World::BuildGround() {
     sea.Only({"min", "max", "y", "color"});
     auto mn = sea["min"].Vec2(), mx = sea["max"].Vec2();
     Box b = SlabBox(mn[0], mn[1], mx[0], mx[1], sea["y"].Num(), 0.01);
-    sea_ = emit::Visual("Sea", b, {"box", ColorOf(sea, "#2a5f8a")});
+    sea_ = emit::Visual("Sea", b, {"box", ColorOf(sea, "#2a5f8a"), ""});
 }
 
 void World::BuildTerrain(const Node& t) {
-    t.Only({"name", "corner", "size", "resolution", "base", "bottom", "flat", "rim", "hills", "tracks", "color"});
+    t.Only({"name", "corner", "size", "resolution", "base", "bottom", "flat", "rim", "hills", "tracks", "color", "surface"});
     auto corner = t["corner"].Vec2();
     auto size = t["size"].Vec3();
     int res = t["resolution"].Int();
@@ -450,7 +473,7 @@ void World::BuildTerrain(const Node& t) {
         }
     V3 c3{corner[0], bottom, corner[1]};
     std::string name = t["name"].Str();
-    groundObjects_.push_back(emit::Terrain(name, c3, size, res, heights, ColorOf(t, "#6f8a4a")));
+    groundObjects_.push_back(emit::Terrain(name, c3, size, res, heights, ColorOf(t, "#6f8a4a"), SurfaceOf(t)));
     groundObjects_.back()["tag"] = SurfaceTag(t, "ground");
     terrain_.corner = c3;
     terrain_.size = size;
@@ -479,10 +502,10 @@ void World::BuildCityGrid(const Node& g) {
     const std::string file = g.file(), path = g.path();
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i + 1 < nx; ++i)
-            roads_.edges.push_back({jn(i, j), jn(i + 1, j), wZ(j), avZ.count(j) ? avSpeed : speed, "", file, path});
+            roads_.edges.push_back({jn(i, j), jn(i + 1, j), wZ(j), avZ.count(j) ? avSpeed : speed, kStreetPaint, file, path});
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j + 1 < nz; ++j)
-            roads_.edges.push_back({jn(i, j), jn(i, j + 1), wX(i), avX.count(i) ? avSpeed : speed, "", file, path});
+            roads_.edges.push_back({jn(i, j), jn(i, j + 1), wX(i), avX.count(i) ? avSpeed : speed, kStreetPaint, file, path});
 }
 
 void World::PlaceCityBlocks(const Node& g, ZoneItems& items) {
@@ -512,7 +535,7 @@ void World::PlaceCityBlocks(const Node& g, ZoneItems& items) {
                 Box pb;
                 pb.center = {pr.cx, GroundAt(pr.cx, pr.cz) + 0.06 - 0.1, pr.cz};
                 pb.size = {bx1 - bx0 + 2 * walk, 0.2, bz1 - bz0 + 2 * walk};
-                items.major.push_back(emit::Visual(fmt::format("Pavement{}_{}", i, j), pb, {"box", pavement}));
+                items.major.push_back(emit::Visual(fmt::format("Pavement{}_{}", i, j), pb, {"box", pavement, "pavement"}));
             }
             if (lamps) {
                 const Prop& lamp = PropKinds().at("lamp");
@@ -537,7 +560,8 @@ void World::PlaceCityBlocks(const Node& g, ZoneItems& items) {
 }
 
 void World::AddBuilding(ZoneItems& items, const std::string& name, double x0, double z0, double x1, double z1,
-                        double height, const std::string& mesh, const std::string& color, bool major) {
+                        double height, const std::string& mesh, const std::string& color, bool major,
+                        const std::string& surface) {
     Rect2 r = Rect2::FromMinMax(x0, z0, x1, z1);
     if (FixedClash(r) || RoadClash(r, 2) || Occupied(r.Grown(1))) return;
     double base = GroundAt(r.cx, r.cz);
@@ -545,7 +569,8 @@ void World::AddBuilding(ZoneItems& items, const std::string& name, double x0, do
     b.center = {r.cx, base + height / 2 - 0.5, r.cz};
     b.size = {x1 - x0, height + 0.5, z1 - z0};
     occupied_.push_back(r);
-    (major ? items.major : items.minor).push_back(emit::Solid(name, b, LayerIndex("Buildings"), {mesh, color}));
+    std::string look = surface.empty() ? surfaces::ForBuilding(zone_, height, mesh) : surface;
+    (major ? items.major : items.minor).push_back(emit::Solid(name, b, LayerIndex("Buildings"), {mesh, color, look}));
 }
 
 void World::AddProp(ZoneItems& items, const std::string& name, const Prop& kind, double x, double z, double yaw) {
@@ -557,33 +582,43 @@ void World::AddProp(ZoneItems& items, const std::string& name, const Prop& kind,
     b.size = kind.size;
     b.yaw = yaw;
     occupied_.push_back(r);
-    items.minor.push_back(emit::Solid(name, b, LayerIndex(kind.layer), {kind.mesh, kind.color}, kind.tag));
+    items.minor.push_back(emit::Solid(name, b, LayerIndex(kind.layer), {kind.mesh, kind.color, ""}, kind.tag));
 }
 
-// Roads across open ground of another colour get a surface a few centimetres over it, so that
-// they read from above; the ground under them stays what bikes ride on.
+// Painted roads (the city's streets, roads across the industry lowland) get a look-only marked
+// surface a few centimetres over the ground, and their junctions a plain square as wide as the widest
+// road there; the ground under them stays what bikes ride on.
 void World::PaintRoads() {
-    std::set<std::string> padded;
     auto groundY = [this](double x, double z) {
         auto h = base_.RayDown(x, z, 1000);
         return h ? h->y : 0.0;
     };
     auto surface = [&](const std::string& name, double cx, double cz, double w, double len, double yaw,
-                       const std::string& color) {
+                       const Look& look) {
         Box b;
         b.center = {cx, groundY(cx, cz) + 0.05 - 0.1, cz};
         b.size = {w, 0.2, len};
         b.yaw = yaw;
-        groundObjects_.push_back(emit::Visual(name, b, {"box", color}));
+        groundObjects_.push_back(emit::Visual(name, b, look));
     };
+    std::map<std::string, double> pad;  // junction -> side of its square
+    for (auto& e : roads_.edges) {
+        if (e.paint.empty()) continue;
+        for (auto* j : {&e.from, &e.to}) pad[*j] = std::max(pad[*j], e.width);
+    }
     for (auto& e : roads_.edges) {
         if (e.paint.empty()) continue;
         auto a = roads_.junctions.at(e.from), c = roads_.junctions.at(e.to);
         double len = std::hypot(c[0] - a[0], c[1] - a[1]);
-        surface(fmt::format("RoadSurface{}_{}", e.from, e.to), (a[0] + c[0]) / 2, (a[1] + c[1]) / 2, e.width, len,
-                std::atan2(c[0] - a[0], c[1] - a[1]) * kDeg, e.paint);
-        for (auto& [name, p] : {std::pair{e.from, a}, std::pair{e.to, c}})
-            if (padded.insert(name).second) surface("RoadSurface" + name, p[0], p[1], e.width, e.width, 0, e.paint);
+        double cut0 = pad[e.from] / 2, cut1 = pad[e.to] / 2;
+        if (len <= cut0 + cut1 + 0.5) continue;
+        double ux = (c[0] - a[0]) / len, uz = (c[1] - a[1]) / len, mid = (cut0 + len - cut1) / 2;
+        surface(fmt::format("RoadSurface{}_{}", e.from, e.to), a[0] + ux * mid, a[1] + uz * mid, e.width,
+                len - cut0 - cut1, std::atan2(ux, uz) * kDeg, {"box", e.paint, "road"});
+    }
+    for (auto& [name, side] : pad) {
+        auto p = roads_.junctions.at(name);
+        surface("RoadSurface" + name, p[0], p[1], side, side, 0, {"box", kJunctionColour, "asphalt"});
     }
 }
 
@@ -625,6 +660,7 @@ void World::BuildZone(const std::string& zone) {
     z.Only({"zone", "about", "grid", "ramps", "volumes", "buildings", "rows", "scatter", "jumps", "terrain"});
     if (z["zone"].Str() != zone) z["zone"].Fail("expected \"" + zone + "\"");
     ZoneItems& items = zones_[zone];
+    zone_ = zone;
     for (auto& r : z["ramps"].Items()) {
         r.Only({"name", "from", "to", "width", "thickness", "color", "layer"});
         Box b = RampBox(r["from"].Vec3(), r["to"].Vec3(), r["width"].Positive(), r.Num("thickness", 1.5));
@@ -632,7 +668,7 @@ void World::BuildZone(const std::string& zone) {
         if (FixedClash(fp)) r.Fail("stands within 6 m of a fixed coordinate");
         if (RoadClash(fp, 1)) r.Fail("stands on a road");
         obstacles_.push_back(fp.Grown(2));
-        items.major.push_back(emit::Solid(r["name"].Str(), b, Layer(r, "layer", "Ramp"), {"box", ColorOf(r, "#c46a2a")}));
+        items.major.push_back(emit::Solid(r["name"].Str(), b, Layer(r, "layer", "Ramp"), {"box", ColorOf(r, "#c46a2a"), "concrete"}));
     }
     if (auto jumps = z.Opt("jumps")) {
         for (auto& j : jumps->Items()) {
@@ -649,7 +685,7 @@ void World::BuildZone(const std::string& zone) {
             if (FixedClash(fp)) j.Fail("stands within 6 m of a fixed coordinate");
             if (RoadClash(fp, 0.5)) j.Fail("stands on a road's lanes");
             obstacles_.push_back(fp.Grown(2));
-            items.major.push_back(emit::Solid(j["name"].Str(), b, LayerIndex("Ramp"), {"box", "#8a6a40"}));
+            items.major.push_back(emit::Solid(j["name"].Str(), b, LayerIndex("Ramp"), {"box", "#8a6a40", "dirt"}));
         }
     }
     for (auto& v : z["volumes"].Items()) {
@@ -659,7 +695,7 @@ void World::BuildZone(const std::string& zone) {
         items.major.push_back(o);
     }
     for (auto& b : z["buildings"].Items()) {
-        b.Only({"name", "min", "max", "height", "mesh", "color"});
+        b.Only({"name", "min", "max", "height", "mesh", "color", "surface"});
         auto mn = b["min"].Vec2(), mx = b["max"].Vec2();
         if (mn[0] >= mx[0] || mn[1] >= mx[1]) b["max"].Fail("the maximum must lie beyond the minimum");
         Rect2 r = Rect2::FromMinMax(mn[0], mn[1], mx[0], mx[1]);
@@ -670,7 +706,7 @@ void World::BuildZone(const std::string& zone) {
         if (mesh != "box" && mesh != "cylinder") b["mesh"].Fail("a building is a \"box\" or a \"cylinder\"");
         size_t before = items.major.size();
         AddBuilding(items, b["name"].Str(), mn[0], mn[1], mx[0], mx[1], b["height"].Positive(), mesh,
-                    ColorOf(b, "#a0a0a0"));
+                    ColorOf(b, "#a0a0a0"), true, SurfaceOf(b));
         if (items.major.size() == before) b.Fail("could not be placed");
     }
     if (auto g = z.Opt("grid")) {
@@ -711,6 +747,7 @@ void World::BuildZone(const std::string& zone) {
 
 ContentFiles World::Build() {
     LoadLists();
+    surfaces::Load(Open("map/surfaces.json"));
     fixed_ = FixedList::Load(Open("fixed_points.json"));
     for (auto& r : fixed_.ranges) {
         auto pts = r.Border(1e9);  // corners only
@@ -737,11 +774,33 @@ ContentFiles World::Build() {
         v.Only({"name", "tag", "min", "max"}), zoneVolumes.push_back(emit::Trigger(v["name"].Str(), v.Has("tag") ? Tag(v["tag"]) : "",
                                             VolumeBox(v["min"].Vec3(), v["max"].Vec3()), trig));
     for (auto& t : zones["targets"].Items()) t.Only({"name", "pos"}), targets.push_back(emit::Object(t["name"].Str(), t["pos"].Vec3()));
-    std::map<std::string, Box> areas;
-    for (auto& [zone, a] : zones["areas"].Members()) areas[zone] = VolumeBox(a["min"].Vec3(), a["max"].Vec3());
+    // A zone's streaming area is one or more boxes; areas of different zones must not overlap, or
+    // the entry into one would undo the other's sub-scenes while the player is inside both.
+    std::map<std::string, std::vector<Box>> areas;
+    std::vector<std::pair<std::string, Node>> areaBoxes;
+    for (auto& [zone, list] : zones["areas"].Members()) {
+        if (list.Items().empty()) list.Fail("a zone's area needs at least one box");
+        for (auto& a : list.Items()) {
+            a.Only({"min", "max"});
+            V3 mn = a["min"].Vec3(), mx = a["max"].Vec3();
+            for (int k = 0; k < 3; ++k)
+                if (!(mn[k] < mx[k])) a.Fail("\"min\" must be below \"max\" on every axis");
+            for (auto& [other, b] : areaBoxes) {
+                V3 bn = b["min"].Vec3(), bx = b["max"].Vec3();
+                bool overlap = true;
+                for (int k = 0; k < 3; ++k) overlap = overlap && mn[k] < bx[k] && bn[k] < mx[k];
+                if (overlap && other != zone) a.Fail("overlaps an area box of zone \"" + other + "\" at " + b.path());
+            }
+            areaBoxes.push_back({zone, a});
+            areas[zone].push_back(VolumeBox(mn, mx));
+        }
+    }
 
     for (const char* zone : kZoneFiles) BuildZone(zone);
     Node screensDesc = Open("map/screens.json");
+    Node textsDesc = Open("map/localization.json");
+    const texts::Localization localization = texts::AddTables(textsDesc, out_);
+    effects::AddFiles(Open("map/sound_effects.json"), out_);
     const int uiLayer = LayerIndex("UI");
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
@@ -764,19 +823,29 @@ ContentFiles World::Build() {
         int index = s["index"].Int();
         if (index == 0) {
             roots = screens::Boot(screensDesc, uiLayer);
+            roots.push_back(texts::ManagerObject(localization));
+            roots.push_back(surfaces::LightingObject());
         } else if (index == 1) {
             roots = screens::Menu(screensDesc, uiLayer);
+            roots.push_back(surfaces::LightingObject());
         } else if (index == 2) {
+            roots.push_back(surfaces::LightingObject());
             roots.push_back(group("Ground", groundObjects_));
             roots.push_back(sea_);
             roots.push_back(group("RestrictedAreas", restricted_));
             roots.push_back(emit::Object("TrafficManager"));
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
-            for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(std::move(o));
+            for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
+            roots.push_back(screens::SoundPlayer());
+            // The sub-scene streaming; kept across loads, its lists from the settings asset.
+            OJson controller{{"name", "SceneController"}};
+            controller["components"] = OJson::array({build::Comp("SceneController")});
+            roots.push_back(std::move(controller));
         } else if (s.Has("zone")) {
             std::string own = s["zone"].Str();
             if (!zones_.count(own)) s["zone"].Fail("unknown zone \"" + own + "\"");
+            roots.push_back(surfaces::LightingObject());
             for (const char* zone : kZoneFiles) {
                 std::vector<OJson> content = zones_[zone].major;
                 if (own == zone) content.insert(content.end(), zones_[zone].minor.begin(), zones_[zone].minor.end());
@@ -784,22 +853,31 @@ ContentFiles World::Build() {
             }
             roots.push_back(group("ZoneVolumes", zoneVolumes));
             roots.push_back(group("ZoneTargets", targets));
+            // Over each other zone its props sub-scene; over the scene's own zone none, so that
+            // riding home drops the others (and a world switch drops the props it now holds itself).
             std::vector<OJson> streaming;
-            for (auto& [zone, scene] : propsScene) {
-                if (zone == own) continue;
+            auto addArea = [&](const std::string& zone, const std::string& name, const std::vector<std::string>& scenes) {
                 if (!areas.count(zone)) lists["scenes"].Fail("no area in map/zones.json for zone \"" + zone + "\"");
-                streaming.push_back(emit::StreamingTrigger("Stream" + scene, areas[zone], trig, {scene}));
-            }
+                const auto& boxes = areas[zone];
+                for (size_t i = 0; i < boxes.size(); ++i)
+                    streaming.push_back(emit::StreamingTrigger(
+                        i == 0 ? "Stream" + name : "Stream" + name + " (" + std::to_string(i) + ")", boxes[i], trig, scenes));
+            };
+            addArea(own, name, {});
+            for (auto& [zone, scene] : propsScene)
+                if (zone != own) addArea(zone, scene, {scene});
             roots.push_back(group("Streaming", streaming));
         } else if (s.Has("props")) {
             std::string zone = s["props"].Str();
             if (!zones_.count(zone)) s["props"].Fail("unknown zone \"" + zone + "\"");
             roots.push_back(group(name, zones_[zone].minor));
         }
+        texts::BindLabels(localization, textsDesc, name, roots);
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
     sounds::AddBikeClips(out_);
+    surfaces::AddFiles(out_);
     // What the remote-configuration server answers when nothing else is set: the game's defaults.
     OJson server = OJson::object();
     for (auto& [key, v] : Open("map/remote_config.json").Members()) {

@@ -70,7 +70,7 @@ std::vector<OJson> HudControls() {
                                            {"pivot", {0.5, 0.5}},
                                            {"anchoredPosition", {-80, -70}},
                                            {"sizeDelta", {110, 70}}}));
-    AddComp(button, Comp("Image", {{"color", "#FFFFFF60"}}));
+    AddComp(button, Comp("Image", {{"color", "#12161CB4"}}));
     AddComp(button, Comp("Kadrel_MobileButtons"));
     AddComp(button, Comp("Button", {{"onClick", OJson::array({OJson{{"target", Ref(kChangeButton, "Kadrel_MobileButtons")},
                                                                      {"method", "ChangeCamera"}}})}}));

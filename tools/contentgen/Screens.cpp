@@ -3,7 +3,8 @@
 //   Canvas "sortingOrder"; CanvasScaler "referenceResolution", "matchWidthOrHeight"; CanvasGroup "alpha"
 //   Image "color", "type" ("Filled"), "fillMethod" ("Horizontal"), "fillAmount"; Text "text", "fontSize", "alignment"
 //   Button "onClick": [{"target": {"ref", "component"}, "method", "argument"}]
-//   LoadingManager, ChangeScene, FirebaseInit, AdmobUMP: their links by {"ref": id[, "component"]}
+//   LoadingManager, ChangeScene, FirebaseInit, AdmobUMP, RefundManager: their links by {"ref": id[, "component"]}
+//   ManagerCoins (finds "TextCoins"), SoundsEffects with AudioSource "playOnAwake", "spatialBlend"
 #include "tools/contentgen/Screens.h"
 
 #include <string>
@@ -94,7 +95,8 @@ std::vector<OJson> Boot(const Node& desc, int uiLayer) {
     notice["children"].push_back(Element(ui, "Title", Centered(0, 150, 700, 60), {Label(privacy["title"].Str(), 36)}));
     notice["children"].push_back(Element(ui, "Body", Centered(0, 40, 700, 140), {Label(privacy["body"].Str(), 20)}));
     OJson button = Element(ui, "AceptButton", Centered(0, -90, 620, 70),
-                           {Image("#F39C12"), ButtonTo(Binding(manager, "LoadingManager", "AceptPrivacy"))});
+                           {Image("#F39C12"), ButtonTo(Binding(manager, "LoadingManager", "AceptPrivacy")),
+                            Comp("RectMask2D")});
     button["id"] = accept;
     OJson glowObject = Element(ui, "ButtonResplandor", Rect({0.5, 0.5}, {0.5, 0.5}, {-310, 0}, {40, 70}),
                                {Comp("Image", {{"color", "#FFFFFF59"}, {"raycastTarget", false}})});
@@ -173,9 +175,11 @@ std::vector<OJson> Boot(const Node& desc, int uiLayer) {
 
 std::vector<OJson> Menu(const Node& desc, int uiLayer) {
     Node menu = desc["menu"];
-    menu.Only({"title", "drive", "loading"});
+    menu.Only({"title", "drive", "loading", "refund"});
+    Node refund = menu["refund"];
+    refund.Only({"title", "body", "close"});
     Ui ui{uiLayer};
-    const int changer = ui.Id(), screen = ui.Id();
+    const int changer = ui.Id(), screen = ui.Id(), refunds = ui.Id(), popup = ui.Id();
     OJson canvas = RootCanvas(ui, "MenuCanvas", desc, 0);
     canvas["children"].push_back(Element(ui, "Background", Fill(), {Image("#14202B")}));
     canvas["children"].push_back(Element(ui, "Title", Centered(0, 180, 800, 100), {Label(menu["title"].Str(), 64)}));
@@ -186,6 +190,28 @@ std::vector<OJson> Menu(const Node& desc, int uiLayer) {
                                                                             {"alignment", "MiddleCenter"},
                                                                             {"raycastTarget", false}})}));
     canvas["children"].push_back(drive);
+    // The wallet's balance, top right; the wallet finds it by name.
+    canvas["children"].push_back(Element(ui, "TextCoins", Rect({1, 1}, {1, 1}, {-170, -50}, {300, 60}),
+                                         {Comp("Text", {{"text", "$ 0"},
+                                                        {"fontSize", 36},
+                                                        {"alignment", "MiddleRight"},
+                                                        {"color", "#F1C40F"},
+                                                        {"raycastTarget", false}})}));
+
+    // The refund notice: hidden until the migration pays something.
+    OJson notice = Element(ui, "RefundPopup", Centered(0, 0, 900, 320), {Image("#1C2833")}, false);
+    notice["id"] = popup;
+    notice["children"].push_back(Element(ui, "Title", Centered(0, 100, 860, 60), {Label(refund["title"].Str(), 36)}));
+    notice["children"].push_back(Element(ui, "Body", Centered(0, 10, 860, 110), {Label(refund["body"].Str(), 18)}));
+    OJson close = Element(ui, "CloseButton", Centered(0, -105, 260, 64),
+                          {Image("#F39C12"), ButtonTo(Binding(refunds, "RefundManager", "ClosePopup"))});
+    close["children"].push_back(Element(ui, "Label", Fill(), {Comp("Text", {{"text", refund["close"].Str()},
+                                                                            {"fontSize", 28},
+                                                                            {"alignment", "MiddleCenter"},
+                                                                            {"raycastTarget", false}})}));
+    notice["children"].push_back(close);
+    canvas["children"].push_back(notice);
+
     OJson loading = Element(ui, "LoadingScreen", Fill(), {Image("#000000")}, false);
     loading["id"] = screen;
     loading["children"].push_back(Element(ui, "Label", Centered(0, 0, 600, 60), {Label(menu["loading"].Str(), 32)}));
@@ -193,7 +219,18 @@ std::vector<OJson> Menu(const Node& desc, int uiLayer) {
 
     OJson change{{"name", "ChangeScene"}, {"id", changer},
                  {"components", OJson::array({Comp("ChangeScene", {{"LoadingScreen", {{"ref", screen}}}})})}};
-    return {LetterboxCamera(), EventSystemObject(), canvas, change};
+    // The wallet comes before the migration: on a fresh install its first-run grant marks the
+    // migration done before the migration's first frame.
+    OJson wallet{{"name", "ManagerCoins"}, {"components", OJson::array({Comp("ManagerCoins")})}};
+    OJson migration{{"name", "RefundManager"}, {"id", refunds},
+                    {"components", OJson::array({Comp("RefundManager", {{"popupPanel", {{"ref", popup}}}})})}};
+    return {LetterboxCamera(), EventSystemObject(), canvas, change, wallet, migration, SoundPlayer()};
+}
+
+OJson SoundPlayer() {
+    return OJson{{"name", "SoundsEffects"},
+                 {"components", OJson::array({Comp("AudioSource", {{"playOnAwake", false}, {"spatialBlend", 0}}),
+                                              Comp("SoundsEffects")})}};
 }
 
 }  // namespace contentgen::screens

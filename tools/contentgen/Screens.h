@@ -1,6 +1,6 @@
 #pragma once
 // The boot scene (privacy notice, loading bar, the objects kept across loads, the letterbox
-// camera) and the menu frame, from map/screens.json.
+// camera) and the menu frame with the coin wallet and the refund notice, from map/screens.json.
 #include <vector>
 
 #include "tools/contentgen/Desc.h"
@@ -10,5 +10,7 @@ namespace contentgen::screens {
 
 std::vector<OJson> Boot(const Node& desc, int uiLayer);
 std::vector<OJson> Menu(const Node& desc, int uiLayer);
+/// The sound-effect player with its audio source, for the menu and riding scenes.
+OJson SoundPlayer();
 
 }  // namespace contentgen::screens

@@ -1,9 +1,11 @@
-// Pictures of the world for a look without playing: the whole map from above and a city street,
-// through the developer fly-over. Needs a display (tools/screenshots.sh runs it under Xvfb).
-//   world_screenshots [out-dir]          (default build/screenshots)
-//   world_screenshots --ride [out-dir]   the riding scene from the chase camera, the bike ridden 3 s
+// Pictures of the game for a look without playing, at 1280 x 720 (tools/screenshots.sh runs it under
+// Xvfb):
+//   world_screenshots [out-dir]          the map from above and the zones, through the fly-over
+//   world_screenshots --ride [out-dir]   the bike at rest and at speed from the chase camera, the HUD
+//   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
+// The default out-dir is build/screenshots.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,28 +23,26 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Mathf.h"
-#include "engine/core/Log.h"
-#include "engine/platform/App.h"
-#include "engine/render/Renderer.h"
 #include "engine/input/Input.h"
+#include "engine/platform/App.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "game/bike/BikeControl.h"
 #include "game/world/DevFlyCamera.h"
+#include "tools/screenshots/Shots.h"
 
 namespace {
 
-struct Shot {
-    const char* file;
-    eng::Vector3 at;
-    float yaw, pitch;
-};
-
-// The map spans about x -2100..2040 and z -1820..1720: straight down from 3.45 km sees all of it,
-// north up. The street shot stands on the avenue x = 170 looking north up the grid.
-const Shot kShots[] = {
-    {"map_above.png", {-30, 3450, -50}, 0, 89.9f},
-    {"city_street.png", {176, 5.6f, -330}, 0, 3},
-};
+int failed = 0;
+void Save(const std::filesystem::path& out, const char* file) {
+    auto path = (out / file).string();
+    if (eng::Renderer::SaveScreenshot(path)) std::printf("%s\n", path.c_str());
+    else ++failed;
+}
+void Steps(eng::App& app, int n) {
+    for (int i = 0; i < n; ++i) app.Step();
+}
 
 /// Steers toward the next corner of a circuit round two city blocks, full throttle on the
 /// straights and slower into the corners.
@@ -104,9 +104,8 @@ bool MinuteRide(eng::App& app, const std::filesystem::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool ride = argc > 1 && std::string(argv[1]) == "--ride";
-    bool minute = argc > 1 && std::string(argv[1]) == "--minute";
-    if (ride || minute) {
+    std::string mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
+    if (!mode.empty()) {
         --argc;
         ++argv;
     }
@@ -123,29 +122,44 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "world_screenshots: no window (is DISPLAY set?)\n");
         return 1;
     }
-    if (minute) return MinuteRide(app, out) ? 0 : 1;
-    if (ride) {
+    if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
+    if (mode == "--ride") {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
-        for (int i = 0; i < 30; ++i) app.Step();
+        Steps(app, shots::kSettleFrames);
+        Save(out, "bike_rest.png");
         eng::Input::SetScriptedAxis("Vertical", 1);
-        eng::Input::SetScriptedAxis("Horizontal", 0.3f);
-        for (int i = 0; i < 90; ++i) app.Step();
-        auto path = (out / "riding.png").string();
-        if (!eng::Renderer::SaveScreenshot(path)) return 1;
-        std::printf("%s\n", path.c_str());
-        return 0;
+        Steps(app, shots::kRideFrames);
+        Save(out, "bike_speed.png");
+        // A little lean into a bend: the HUD reads while the bike moves.
+        eng::Input::SetScriptedAxis("Horizontal", 0.4f);
+        Steps(app, 12);
+        Save(out, "hud_speed.png");
+        return failed ? 1 : 0;
+    }
+    if (mode == "--menu") {
+        // An old player's first start of this version: the balance and the refund notice.
+        eng::Prefs::OpenInMemory();
+        eng::Prefs::SetInt("firstCoins", 1);
+        eng::Prefs::SetInt("coins", 2500);
+        eng::Prefs::SetInt("unlockCar5", 1);
+        eng::SceneManager::LoadScene(1);
+        Steps(app, 10);
+        Save(out, "menu.png");
+        return failed ? 1 : 0;
+    }
+    if (!mode.empty()) {
+        std::fprintf(stderr, "world_screenshots: unknown option %s\n", mode.c_str());
+        return 2;
     }
     auto* fly = DevFlyCamera::StartFlyOver();
-    for (int i = 0; i < 3; ++i) app.Step();  // the scenes load at the start of the first frame
-    int failed = 0;
-    for (auto& s : kShots) {
-        fly->SetView(s.at, s.yaw, s.pitch);
-        app.Step();
-        app.Step();
-        auto path = (out / s.file).string();
-        if (eng::Renderer::SaveScreenshot(path)) std::printf("%s\n", path.c_str());
-        else ++failed;
+    Steps(app, 3);  // the scenes load at the start of the first frame
+    // The world alone: the riding scene's HUD has nothing to show here.
+    if (auto* hud = eng::GameObject::Find("THE MANAGER")) hud->SetActive(false);
+    for (const auto& v : shots::kViews) {
+        fly->SetView(v.at, v.yaw, v.pitch);
+        Steps(app, 2);
+        Save(out, v.file);
     }
     return failed ? 1 : 0;
 }

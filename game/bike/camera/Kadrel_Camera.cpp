@@ -160,6 +160,9 @@ void Kadrel_Camera::GetTarget() {
         TPSHeight = cfg->height;
     }
     playerRigid = bike->GetComponent<eng::Rigidbody>();
+    // The rig follows the pose shown between physics steps, not the stepped one, or it judders.
+    if (playerRigid && playerRigid->interpolation == eng::RigidbodyInterpolation::None)
+        playerRigid->interpolation = eng::RigidbodyInterpolation::Interpolate;
     hoodCam = bike->GetComponentInChildren<Kadrel_HoodCamera>(true);
     wheelCam = bike->GetComponentInChildren<Kadrel_WheelCamera>(true);
     fixedCam = eng::GameObject::FindObjectOfType<Kadrel_FixedCamera>();

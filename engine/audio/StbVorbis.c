@@ -1,2 +1,0 @@
-/* The one place the OGG decoder is compiled. */
-#include <stb_vorbis.h>
