@@ -104,3 +104,44 @@ TEST_P(EveryBike, ReachesNinetyPercentOfItsTopSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Templates, EveryBike, ::testing::Range(0, 18),
                          [](const auto& info) { return "Bike" + std::to_string(info.param); });
+
+// Waits for the engine: the parked bike creeps about 0.6 m a minute along its heading on the city
+// plateau while its body reports a steady 3.6 cm/s the other way (the earlier tuning crept 0.23 m
+// a minute backward), so the pose moves by something other than the body's velocity.
+TEST(Parked, DISABLED_AMinuteStandingOnFlatGroundWithoutHopTurnOrCreep) {
+    Ride ride(3, 0);
+    ASSERT_TRUE(ride.running());
+    ride.Advance(2);
+    BikeState start = ride.State();
+    double low = start.y, high = start.y;
+    for (int i = 0; i < 60; ++i) {
+        ride.Advance(1);
+        BikeState b = ride.State();
+        low = std::min(low, b.y);
+        high = std::max(high, b.y);
+    }
+    BikeState end = ride.State();
+    EXPECT_LT(std::hypot(end.x - start.x, end.z - start.z), 0.05) << "crept";
+    EXPECT_LT(std::fabs(DeltaAngle(start.yaw, end.yaw)), 1.0) << "turned on the spot";
+    EXPECT_LT(high - low, 0.02) << "hopped";
+    EXPECT_FALSE(end.crash);
+}
+
+TEST(Braking, FromSpeedTheBrakeStopsTheBike) {
+    Ride ride(3, 0);
+    ASSERT_TRUE(ride.running());
+    ride.PlaceAt({170, -490, 0, 680, 3.5});
+    ride.Axis("Vertical", 1);
+    ride.Advance(8);
+    ASSERT_GT(ride.State().speed, 20);
+    ride.Axis("Vertical", 0);
+    ride.Send({{"cmd", "key"}, {"name", "Jump"}, {"down", true}});
+    double stopped = -1;
+    for (int i = 0; i < 100 && stopped < 0; ++i) {
+        ride.Advance(0.1);
+        if (ride.State().speed < 0.3) stopped = 0.1 * (i + 1);
+    }
+    EXPECT_GT(stopped, 0) << "still rolling after 10 s of braking";
+    EXPECT_FALSE(ride.State().crash);
+    std::printf("braked from 20+ m/s to a stand in %.1f s\n", stopped);
+}

@@ -137,13 +137,13 @@ struct BlockLoop {
     void Drive(Ride& ride, const BikeState& b) {
         auto c = corners[next];
         double dist = std::hypot(c[0] - b.x, c[1] - b.z);
-        if (dist < 14) {
+        if (dist < 8) {  // late, so the turn does not cut across the corner's pavement and lamp
             next = (next + 1) % corners.size();
             c = corners[next];
         }
         double err = DeltaAngle(b.yaw, HeadingTo(b.x, b.z, c[0], c[1]));
         double steer = std::clamp(err / 25, -1.0, 1.0);
-        double wanted = std::fabs(err) > 25 || dist < 30 ? 6.0 : 12.0;  // m/s
+        double wanted = std::fabs(err) > 25 || dist < 30 ? 5.0 : 12.0;  // m/s
         double throttle = b.speed < wanted ? 1.0 : (b.speed > wanted + 3 ? -0.4 : 0.0);
         ride.Axis("Horizontal", steer);
         ride.Axis("Vertical", throttle);
