@@ -105,9 +105,9 @@ TEST_P(EveryBike, ReachesNinetyPercentOfItsTopSpeed) {
 INSTANTIATE_TEST_SUITE_P(Templates, EveryBike, ::testing::Range(0, 18),
                          [](const auto& info) { return "Bike" + std::to_string(info.param); });
 
-// Waits for the engine: the parked bike creeps about 0.6 m a minute along its heading on the city
-// plateau while its body reports a steady 3.6 cm/s the other way (the earlier tuning crept 0.23 m
-// a minute backward), so the pose moves by something other than the body's velocity.
+// Waits for the wheel collider: a braked tyre at rest cancels its slide each step against the
+// wheel's linear share of the mass only, so with the pitch the push overshoots, the body rocks
+// back and forth every step and creeps about 0.6 m a minute on the city plateau.
 TEST(Parked, DISABLED_AMinuteStandingOnFlatGroundWithoutHopTurnOrCreep) {
     Ride ride(3, 0);
     ASSERT_TRUE(ride.running());
