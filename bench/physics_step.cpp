@@ -22,6 +22,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "tests/physics/TwoWheeler.h"
 
 using namespace eng;
 using Clock = std::chrono::steady_clock;
@@ -39,12 +40,13 @@ Vector3 PropPos(int i) { return {static_cast<float>(i % 10) * 4.0f - 98, 2.0f + 
 
 // The wheels' settings (engine defaults where not given) and the motor, shared by both worlds.
 struct WheelSpec {
-    float radius = 0.3f, mass = 20, suspension = 0.3f, spring = 20000, damper = 2000, target = 0.5f;
+    float radius = twowheeler::kRadius, mass = twowheeler::kWheelMass, suspension = twowheeler::kSuspension;
+    float spring = twowheeler::kSpring.spring, damper = twowheeler::kSpring.damper, target = twowheeler::kSpring.targetPosition;
     float dampingRate = 0.25f;
     WheelFrictionCurve forward{0.4f, 1.0f, 0.8f, 0.5f, 1.0f}, sideways{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
 };
 const WheelSpec kWheel;
-const float kWheelZ[2] = {0.8f, -0.8f};  // front, rear
+const float kWheelZ[2] = {twowheeler::kFrontZ, twowheeler::kRearZ};
 
 /// Rear-wheel torque that drives a vehicle at 4 m/s, turning back every 3 s (0 at rest).
 float Motor(bool driving, long step, float forwardSpeed) {
@@ -76,19 +78,9 @@ struct EngineScene {
         box("Ground", {0, -0.5f, 0}, {400, 1, 400}, 0);
         for (int i = 0; i < kStatics; ++i) box("Static", StaticPos(i), {1, 1, 1}, 0);
         for (int i = 0; i < kVehicles; ++i) {
-            auto* v = box("Vehicle", VehiclePos(i), {0.4f, 0.4f, 2}, 100);
-            auto* rb = v->GetComponent<Rigidbody>();
-            rb->constraints = kFreezeRotationZ;
-            vehicles.push_back(rb);
-            for (float z : kWheelZ) {
-                auto* w = GameObject::Create("Wheel");
-                w->transform()->SetParent(v->transform(), false);
-                w->transform()->SetLocalPosition({0, -0.1f, z});
-                auto* wc = w->AddComponent<WheelCollider>();
-                wc->radius = kWheel.radius;
-                wc->suspensionSpring = {kWheel.spring, kWheel.damper, kWheel.target};
-                if (z < 0) rear.push_back(wc);
-            }
+            auto v = twowheeler::Build(VehiclePos(i), "Vehicle");
+            vehicles.push_back(v.body);
+            rear.push_back(v.rear);
         }
         for (int i = 0; i < kProps; ++i) props.push_back(box("Prop", PropPos(i), {0.5f, 0.5f, 0.5f}, 5)->GetComponent<Rigidbody>());
     }
@@ -246,7 +238,7 @@ struct PlainWorld {
         const WheelSpec& w = kWheel;
         const btTransform& t = rb->getWorldTransform();  // the pivot is the centre of mass here
         btVector3 up = t.getBasis().getColumn(1), fwdAxis = t.getBasis().getColumn(2);
-        btVector3 top = t * btVector3(0, -0.1f, z);
+        btVector3 top = t * btVector3(0, twowheeler::kWheelY, z);
         ClosestBox ray(top, -up, w.suspension + w.radius, rb);
         broadphase.rayTest(top, top - up * (w.suspension + w.radius), ray);
         bool ground = ray.hit && ray.normal.dot(up) >= 0.1f;

@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
+#include "TwoWheeler.h"
 
 /// Records the physics callbacks its object receives, as "Enter:<other name>" etc.
 class CallbackLog : public eng::Behaviour {
@@ -52,31 +53,7 @@ protected:
     /// A static slab whose top face is y = 0.
     eng::GameObject* Ground() { return Box("Ground", {0, -0.5f, 0}, {200, 1, 200}); }
 
-    struct Vehicle {
-        eng::GameObject* go;
-        eng::Rigidbody* body;
-        eng::WheelCollider* front;
-        eng::WheelCollider* rear;
-    };
+    using Vehicle = twowheeler::Vehicle;
     /// A 100 kg body on two wheels along its z axis, roll frozen so it stands.
-    Vehicle TwoWheeler(eng::Vector3 pos) {
-        Vehicle v;
-        v.go = Box("Bike", pos, {0.4f, 0.4f, 2.0f}, 100);
-        v.body = v.go->GetComponent<eng::Rigidbody>();
-        v.body->constraints = eng::kFreezeRotationZ;
-        auto wheel = [&](const char* name, float z) {
-            auto* w = eng::GameObject::Create(name);
-            w->transform()->SetParent(v.go->transform(), false);
-            w->transform()->SetLocalPosition({0, -0.1f, z});
-            auto* wc = w->AddComponent<eng::WheelCollider>();
-            wc->radius = 0.3f;
-            wc->mass = 15;
-            wc->suspensionDistance = 0.3f;
-            wc->suspensionSpring = {20000, 2000, 0.5f};
-            return wc;
-        };
-        v.front = wheel("Front", 0.8f);
-        v.rear = wheel("Rear", -0.8f);
-        return v;
-    }
+    Vehicle TwoWheeler(eng::Vector3 pos) { return twowheeler::Build(pos); }
 };
