@@ -251,7 +251,7 @@ struct PlainWorld {
         }
         float sprung = 100.0f / 2, inertia = 0.5f * w.mass * w.radius * w.radius;
         auto pointVel = [&](const btVector3& p) { return rb->getVelocityInLocalPoint(p - t.getOrigin()); };
-        float lengthRate = ground ? pointVel(top).dot(up) : 0.0f;
+        float lengthRate = ground ? pointVel(top).dot(normal) / std::max(static_cast<float>(up.dot(normal)), 0.1f) : 0.0f;
         btVector3 fwd = fwdAxis - normal * fwdAxis.dot(normal);
         fwd = fwd.length2() > 1e-10f ? fwd.normalized() : btVector3(0, 0, 0);
         btVector3 side = normal.cross(fwd);
