@@ -652,24 +652,20 @@ void DrawPass(const render::CameraPass& p) {
     glDisable(GL_BLEND);
 }
 
+}  // namespace
+namespace render {
+GLuint Link(const char* vsSrc, const char* fsSrc, const char* what);
+}  // namespace render
+namespace {
+
 void BuildSegmentProgram() {
     auto& b = B();
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, render::detail::kSegmentFragment);
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glLinkProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
+    GLuint prog = render::Link(kVertex, render::detail::kSegmentFragment, "segment-display");
+    b.segmentProgram = prog;
+    if (!prog) {
         Log::Error("Renderer: the segment-display program did not link; dashes draw with the standard shader");
-        glDeleteProgram(prog);
-        b.segmentProgram = 0;
         return;
     }
-    b.segmentProgram = prog;
     b.segViewProj = glGetUniformLocation(prog, "u_viewProj");
     b.segTexST = glGetUniformLocation(prog, "u_texST");
     b.segSpeed = glGetUniformLocation(prog, "u_speed");
