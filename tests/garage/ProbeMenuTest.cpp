@@ -28,11 +28,7 @@ class Probe : public testsupport::ProbeProcess {
 public:
     explicit Probe(const std::string& prefsDir)
         : testsupport::ProbeProcess({"--content", Env("MOTOCITY_SOURCE", ".") + "/content", "--prefs", prefsDir}) {}
-    Json operator()(const Json& cmd) {
-        Json a = Send(cmd);
-        EXPECT_TRUE(a.is_object() && a.value("ok", false)) << cmd.dump() << " -> " << a.dump();
-        return a;
-    }
+    Json operator()(const Json& cmd) { return SendOk(cmd); }
     Json Text(const char* object) {
         return (*this)({{"cmd", "get"}, {"object", object}, {"component", "Text"}, {"field", "text"}})["value"];
     }

@@ -44,11 +44,7 @@ private:
     }
 };
 
-Json Ok(ProbeProcess& p, const Json& cmd) {
-    Json a = p.Send(cmd);
-    EXPECT_TRUE(a.is_object() && a.value("ok", false)) << cmd.dump() << " -> " << a.dump();
-    return a;
-}
+Json Ok(ProbeProcess& p, const Json& cmd) { return p.SendOk(cmd); }
 
 TEST(ProbePipe, AnswersEveryCommandOnTheTestScene) {
     ProbeProcess p;

@@ -1,6 +1,7 @@
 #pragma once
 // The headless probe as a child process on a pipe, the way end-to-end tests and scripted rides
 // drive it: one JSON line in, one JSON line out.
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <csignal>
@@ -74,6 +75,20 @@ public:
         return Json::parse(answer, nullptr, false);
     }
     Json Send(const Json& cmd) { return Send(cmd.dump()); }
+    /// Sends a command that must succeed: a refusal fails the test (and names the command).
+    Json SendOk(const Json& cmd) {
+        Json a = Send(cmd);
+        EXPECT_TRUE(a.is_object() && a.value("ok", false)) << cmd.dump() << " -> " << a.dump();
+        return a;
+    }
+    /// Names of the loaded scenes, in the scene manager's order.
+    std::vector<std::string> LoadedScenes() {
+        std::vector<std::string> names;
+        Json answer = SendOk({{"cmd", "scenes"}});
+        for (auto& s : answer["scenes"])
+            if (s["loaded"].get<bool>()) names.push_back(s["name"]);
+        return names;
+    }
 
     /// Closes the input and waits; the exit code, or -1 when it did not exit normally.
     int Wait() {

@@ -24,18 +24,8 @@ class Probe : public testsupport::ProbeProcess {
 public:
     explicit Probe(const std::string& prefsDir)
         : testsupport::ProbeProcess({"--content", Env("MOTOCITY_SOURCE", ".") + "/content", "--prefs", prefsDir}) {}
-    Json operator()(const Json& cmd) {
-        Json a = Send(cmd);
-        EXPECT_TRUE(a.is_object() && a.value("ok", false)) << cmd.dump() << " -> " << a.dump();
-        return a;
-    }
-    std::vector<std::string> Scenes() {
-        std::vector<std::string> names;
-        Json answer = (*this)({{"cmd", "scenes"}});
-        for (auto& s : answer["scenes"])
-            if (s["loaded"].get<bool>()) names.push_back(s["name"]);
-        return names;
-    }
+    Json operator()(const Json& cmd) { return SendOk(cmd); }
+    std::vector<std::string> Scenes() { return LoadedScenes(); }
     void Seconds(double t) { (*this)({{"cmd", "seconds"}, {"t", t}}); }
     bool Shown(const char* path) {
         Json a = (*this)({{"cmd", "find"}, {"object", path}});

@@ -25,18 +25,8 @@ public:
         if (running()) Wait();  // closes its input: the probe saves and exits before its folder goes
         std::filesystem::remove_all(PrefsDir());
     }
-    Json operator()(const Json& cmd) {
-        Json a = Send(cmd);
-        EXPECT_TRUE(a.is_object() && a.value("ok", false)) << cmd.dump() << " -> " << a.dump();
-        return a;
-    }
-    std::vector<std::string> Scenes() {
-        std::vector<std::string> names;
-        Json answer = (*this)({{"cmd", "scenes"}});
-        for (auto& s : answer["scenes"])
-            if (s["loaded"].get<bool>()) names.push_back(s["name"]);
-        return names;
-    }
+    Json operator()(const Json& cmd) { return SendOk(cmd); }
+    std::vector<std::string> Scenes() { return LoadedScenes(); }
     std::vector<std::string> Worlds() {
         std::vector<std::string> out;
         for (auto& n : Scenes())
