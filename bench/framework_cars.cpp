@@ -63,7 +63,7 @@ void BM_FrameworkCars60s(benchmark::State& state) {
         Scenes::Create("Bench");
         auto* ground = GameObject::Create("Ground");
         ground->transform()->SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->size = {2000, 1, 2000};
+        ground->AddComponent<BoxCollider>()->size = {8000, 1, 8000};
         auto templ = Resources::Load<Template>("vehicles/framework/TestCar");
         if (!templ) {
             state.SkipWithError("no vehicles/framework/TestCar template: is the content generated?");
@@ -112,6 +112,10 @@ void BM_FrameworkCars60s(benchmark::State& state) {
         for (int i = 0; i < kCars; ++i) {
             if (Vector3::Distance(cars[i]->transform()->position(), starts[i]) > 50) ++moved;
             if (cars[i]->transform()->up().y > 0.8f && cars[i]->transform()->position().y < 2) ++upright;
+            else if (std::getenv("BENCH_VERBOSE"))
+                std::printf("car %d at %.1f %.1f %.1f up %.2f speed %.1f\n", i, cars[i]->transform()->position().x,
+                            cars[i]->transform()->position().y, cars[i]->transform()->position().z, cars[i]->transform()->up().y,
+                            cars[i]->CurrentSpeed);
         }
         StaticReset::ResetAll();
         state.ResumeTiming();
