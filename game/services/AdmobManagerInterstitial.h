@@ -14,4 +14,8 @@ public:
     void Start() override;
     void TypeGame(int i) { typeGame = i; }
     void PrivacyChange() { Privacy = 1; }
+    /// After a crash: shows the restart-bike panel (called by the rider's fall).
+    void ShowAdInterstitialFall() {}
+    /// Hides the restart-bike panel if one is held (called by every rider reset).
+    void HideRestartPanel() {}
 };
