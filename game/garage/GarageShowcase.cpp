@@ -20,9 +20,14 @@ eng::GameObject* GarageShowcase::Show(int index) {
     if (index == shownIndex && shown_) return shown_.get();
     auto templ = TemplateFor(index);
     if (!templ) {
-        eng::Log::ErrorF("[GarageShowcase] {}: no hay modelo {}", gameObject()->name(), index);
+        // Several screens ask for the same model in one step; say it once.
+        if (index == failedIndex_) return nullptr;
+        failedIndex_ = index;
+        if (missing_.empty()) eng::Log::ErrorF("[GarageShowcase] {}: no hay modelo {}", gameObject()->name(), index);
+        else eng::Log::ErrorF("[GarageShowcase] {}: no hay modelo {} ({})", gameObject()->name(), index, missing_);
         return nullptr;
     }
+    failedIndex_ = kNoFailure;
     if (auto* old = shown_.get()) {
         old->SetActive(false);
         eng::Destroy(old);
@@ -38,10 +43,17 @@ eng::GameObject* GarageShowcase::Show(int index) {
 }
 
 std::shared_ptr<eng::Template> GarageShowcase::TemplateFor(int index) {
+    missing_.clear();
     if (index < 0 || index >= static_cast<int>(models.size())) return nullptr;
     if (auto it = loaded_.find(index); it != loaded_.end()) return it->second;
     // The preload is too late for this step: load now and let its completion find nothing to fill.
     loading_.erase(index);
+    // A missing file is the showcase's to report, in one line with the model's index.
+    std::string why;
+    if (!models[index].IsSet() || !eng::Resources::Resolve(models[index].path, why)) {
+        missing_ = models[index].IsSet() ? models[index].path + ": " + (why == "nothing" ? "no such file" : why) : "sin asignar";
+        return nullptr;
+    }
     auto templ = models[index].Load<eng::Template>();
     if (templ) loaded_[index] = templ;
     return templ;
@@ -50,6 +62,8 @@ std::shared_ptr<eng::Template> GarageShowcase::TemplateFor(int index) {
 void GarageShowcase::Preload(int index) {
     if (index < 0 || index >= static_cast<int>(models.size())) return;
     if (loaded_.count(index) || loading_.count(index)) return;
+    std::string why;
+    if (!models[index].IsSet() || !eng::Resources::Resolve(models[index].path, why)) return;  // Show reports it
     auto request = models[index].LoadAsync<eng::Template>();
     if (!request) return;
     loading_[index] = request;

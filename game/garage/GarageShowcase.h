@@ -4,6 +4,7 @@
 // forgets the rest and, once browsing has paused for 2 s, releases what is no longer referenced.
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/content/Asset.h"
@@ -52,4 +53,7 @@ private:
     std::map<int, std::shared_ptr<eng::ResourceRequest>> loading_;
     std::vector<int> far_;
     eng::Handle<eng::GameObject> shown_;
+    std::string missing_;  // why the last TemplateFor found no file
+    static constexpr int kNoFailure = -1000000;
+    int failedIndex_ = kNoFailure;  // the index of the last failed show, reported already
 };

@@ -48,8 +48,10 @@ TEST_F(Showcase, ShowingTheShownIndexReturnsTheSameInstanceAndLoadsNothing) {
 TEST_F(Showcase, AnIndexOutsideTheListLogsAndLeavesThePreviousModelShown) {
     auto* first = stand->Show(2);
     EXPECT_EQ(stand->Show(25), nullptr);
+    EXPECT_EQ(stand->Show(25), nullptr);  // the same request from another screen: no second line
     EXPECT_EQ(stand->Show(-1), nullptr);
-    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Info, "[GarageShowcase] Stand: no hay modelo 25"), 1);
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error, "[GarageShowcase] Stand: no hay modelo 25"), 1);
+    EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error, "[GarageShowcase] Stand: no hay modelo -1"), 1);
     EXPECT_EQ(stand->shown(), first);
     EXPECT_EQ(stand->shownIndex, 2);
     Frame();

@@ -206,6 +206,16 @@ OJson GarageModel(const bikes::Tuning& tuning, int index) {
     OJson root = build::Node(fmt::format("GarageBike{}", index), {0, 0, 0}, kRoot);
     OJson body = build::Node("MainBody", {0, 0.25, 0});
     bikes::AddBodyLooks(body, b.kind, b.color, b.accent, half);
+    // The rider stands on his own stand in the garage.
+    OJson parts = OJson::array();
+    for (auto& c : body["children"]) {
+        std::string n = c.value("name", "");
+        bool rider = false;
+        for (const char* p : {"Torso", "Helmet", "Visor", "UpperArm", "Forearm", "Glove", "Thigh", "Shin", "Boot"})
+            rider = rider || n.rfind(p, 0) == 0;
+        if (!rider) parts.push_back(c);
+    }
+    body["children"] = parts;
     OJson steer = build::Node("Handlebar", {0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)});
     AddChild(steer, bikes::Look("Bar", "box", {0, 0, 0}, {b.kind == "chopper" ? 0.85 : 0.66, 0.04, 0.04}, "#202020"));
     AddChild(body, std::move(steer));
@@ -220,6 +230,7 @@ OJson GarageModel(const bikes::Tuning& tuning, int index) {
     }
     DressBike(root, index, b);
     root["children"].back()["id"] = kNeon;  // the projector DressBike added last
+    root["children"].back()["active"] = false;  // shown when a neon colour is bought
     AddComp(root, Comp("GarageBike", {{"paint", PaintMaterial(index, b)},
                                       {"wheelPaint", WheelMaterial(index, b)},
                                       {"neon", Ref(kNeon)},
@@ -355,6 +366,10 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
     for (auto& r : roots)
         if (r.value("name", "") == "MenuCanvas") canvas = &r;
     if (!canvas) desc.Fail("the menu scene has no \"MenuCanvas\"");
+    int coinsLabel = 0;
+    for (auto& c : canvas->at("children"))
+        if (c.value("name", "") == "TextCoins") c["id"] = coinsLabel = ui.Id();
+    if (!coinsLabel) desc.Fail("the menu scene has no \"TextCoins\" label");
     const int menuPanel = ui.Id(), garagePanel = ui.Id(), textMenu = ui.Id(), textGarage = ui.Id(), back = ui.Id(),
               settings = ui.Id(), bGaraje = ui.Id(), bHistoria = ui.Id(), bRecompensa = ui.Id(), newMain = ui.Id(),
               reviewMenu = ui.Id(), nextBottom = ui.Id(), backBottom = ui.Id(), nextButton = ui.Id(), prevButton = ui.Id(),
@@ -362,16 +377,25 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
               drive = ui.Id(), customize = ui.Id(), characters = ui.Id(), goalPanel = ui.Id(), distanceText = ui.Id(),
               bundleText = ui.Id(), fill = ui.Id(), unlockText = ui.Id(), blockComment = ui.Id(), commentText = ui.Id(),
               newSecond = ui.Id(), confirm = ui.Id(), confirmBuy = ui.Id(), noMoney = ui.Id(), askReview = ui.Id(),
-              thanks = ui.Id(), noInternet = ui.Id(), fade = ui.Id(), top = ui.Id(), showcaseCam = ui.Id(), hint = ui.Id(),
-              coins = ui.Id();
+              thanks = ui.Id(), noInternet = ui.Id(), fade = ui.Id(), top = ui.Id(), showcaseCam = ui.Id(), hint = ui.Id();
     const int badge0 = ui.next;
     ui.next += 7;
     const char* badges[7] = {"ClassD", "ClassM", "ClassC", "ClassB", "ClassA", "ClassS", "ClassZ"};
     const char* badgeText[7] = {"D", "M", "C", "B", "A", "S", "Z"};
 
-    // Main menu
+    // Main menu: the frame's title and drive button move into it; the garage set is the backdrop.
     OJson menu = El(ui, "MenuPrincipal", FillRect(), {}, true, menuPanel);
     AddComp(menu, Anim(kFadeController));
+    {
+        auto& kids = canvas->at("children");
+        OJson kept = OJson::array();
+        for (auto& c : kids) {
+            std::string n = c.value("name", "");
+            if (n == "Title" || n == "DriveButton") menu["children"].push_back(c);
+            else if (n != "Background") kept.push_back(c);
+        }
+        kids = kept;
+    }
     menu["children"].push_back(ButtonEl(ui, "BGaraje", {0, 0.5}, {200, 80}, {300, 80}, "#2E86C1", "GARAJE",
                                         {Call(frame, "ManagerMenu", "ClickGarage")}, bGaraje));
     menu["children"].back()["components"].push_back(Anim(kFadeController));
@@ -389,7 +413,7 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
     OJson textMenuEl = El(ui, "TextMenu", Rect({0.5, 1}, {0, -60}, {600, 80}), {Txt("MENU", 44)}, true, textMenu);
     AddComp(textMenuEl, Anim(kFadeController));
     canvas->at("children").push_back(std::move(textMenuEl));
-    OJson settingsButton = ButtonEl(ui, "BSettings", {1, 1}, {-60, -130}, {80, 80}, "#5D6D7E", "⚙", {}, settings);
+    OJson settingsButton = ButtonEl(ui, "BSettings", {1, 1}, {-60, -130}, {80, 80}, "#5D6D7E", "···", {}, settings);
     settingsButton["components"].push_back(Anim(kFadeController));
     canvas->at("children").push_back(std::move(settingsButton));
 
@@ -398,18 +422,18 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
     AddComp(garage, Anim(kFadeController));
     auto arrow = [&](const char* name, int id, int buttonId, int hintId, const char* button, double x, const char* caption,
                      const char* method) {
-        OJson holder = El(ui, name, Rect({x < 0 ? 0.0 : 1.0, 0.5}, {x, 0}, {110, 140}), {}, true, id);
+        OJson holder = El(ui, name, Rect({x < 0 ? 1.0 : 0.0, 0.5}, {x, 0}, {110, 140}), {}, true, id);
         holder["children"].push_back(ButtonEl(ui, button, {0.5, 0.5}, {0, 0}, {100, 120}, "#1C2833CC", caption,
                                               {Call(frame, "ChangeCar", method)}, buttonId));
         holder["children"].push_back(El(ui, std::string(button) + "Hint", Rect({0.5, 0.5}, {0, -80}, {60, 10}),
                                         {Img("#F39C12", false)}, true, hintId));
         return holder;
     };
-    garage["children"].push_back(arrow("NextBottom", nextBottom, nextButton, nextHint, "BNextCar", -90, "▶", "NextCar"));
-    garage["children"].push_back(arrow("BackBottom", backBottom, prevButton, prevHint, "BBackCar", 90, "◀", "BackCar"));
+    garage["children"].push_back(arrow("NextBottom", nextBottom, nextButton, nextHint, "BNextCar", -90, "›", "NextCar"));
+    garage["children"].push_back(arrow("BackBottom", backBottom, prevButton, prevHint, "BBackCar", 90, "‹", "BackCar"));
     // Bars, bottom left
     auto bar = [&](const char* name, const char* caption, int id, double y) {
-        OJson back = El(ui, name, Rect({0, 0}, {230, y}, {320, 22}), {Img("#1C2833CC", false)});
+        OJson back = El(ui, name, Rect({0, 0}, {300, y}, {320, 22}), {Img("#1C2833CC", false)});
         back["children"].push_back(El(ui, "Caption", Rect({0, 0.5}, {-70, 0}, {120, 30}), {Txt(caption, 18)}));
         back["children"].push_back(El(ui, "Fill", FillRect(),
                                       {Comp("Image", {{"color", "#F39C12"}, {"type", "Filled"}, {"fillMethod", "Horizontal"},
@@ -422,7 +446,7 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
     // Buy, drive, customise, rider: bottom right
     OJson buyButton = El(ui, "BuyButton", Rect({1, 0}, {-200, 90}, {300, 84}), {Img("#F39C12"), Comp("Button"), Anim(kBuyController)},
                          false, buy);
-    buyButton["children"].push_back(El(ui, "PriceText", FillRect(), {Txt("$ 0", 32)}, true, price));
+    buyButton["children"].push_back(El(ui, "PriceText", FillRect(), {Txt("$ 0", 32, "#1C2833")}, true, price));
     garage["children"].push_back(std::move(buyButton));
     garage["children"].push_back(ButtonEl(ui, "BDriveGarage", {1, 0}, {-200, 90}, {300, 84}, "#27AE60", "CONDUCIR",
                                           {Call(frame, "ChangeCar", "selectCar"), Call(sceneChanger, "ChangeScene", "LevelLoader", 2)}, drive));
@@ -454,7 +478,7 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
 
     OJson textGarageEl = El(ui, "TextGarage", Rect({0.5, 1}, {0, -60}, {600, 80}), {Txt("GARAJE", 44), Anim(kFadeController)}, false, textGarage);
     canvas->at("children").push_back(std::move(textGarageEl));
-    OJson backButton = ButtonEl(ui, "BBack", {0, 1}, {80, -60}, {120, 70}, "#5D6D7E", "◀", {Call(frame, "ManagerMenu", "ClickBack")}, back, false);
+    OJson backButton = ButtonEl(ui, "BBack", {0, 1}, {80, -60}, {120, 70}, "#5D6D7E", "‹", {Call(frame, "ManagerMenu", "ClickBack")}, back, false);
     backButton["components"].push_back(Anim(kFadeController));
     canvas->at("children").push_back(std::move(backButton));
 
@@ -482,7 +506,6 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
     showcaseCamera["active"] = false;
     AddComp(showcaseCamera, Comp("RotationGift", {{"speed", 20}, {"ForwardY", true}}));
     roots.push_back(std::move(showcaseCamera));
-    (void)coins;
 
     // ---- the frame: the menu's state machine and the bike selector share one object
     OJson frameObject{{"name", "ManagerMenu"}, {"id", frame}, {"components", OJson::array()}};
@@ -524,6 +547,7 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
                                                            {"distanceText", Ref(distanceText, "Text")},
                                                            {"RecompensasText", Ref(bundleText, "Text")},
                                                            {"desbloquearText", Ref(unlockText, "Text")},
+                                                           {"TextCoins", Ref(coinsLabel, "Text")},
                                                            {"panelConfirm", Ref(confirm)},
                                                            {"panelNoMoney", Ref(noMoney)},
                                                            {"panelDistance", Ref(goalPanel)},
