@@ -13,6 +13,7 @@
 
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
+#include "tools/contentgen/Garage.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
@@ -818,6 +819,8 @@ ContentFiles World::Build() {
     const texts::Localization localization = texts::AddTables(textsDesc, out_);
     effects::AddFiles(Open("map/sound_effects.json"), out_);
     const int uiLayer = LayerIndex("UI");
+    Node garageDesc = Open("map/garage.json");
+    const bikes::Tuning garageTuning = bikes::LoadTuning(Open("map/bikes.json"));
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
 
@@ -843,6 +846,7 @@ ContentFiles World::Build() {
             roots.push_back(surfaces::LightingObject());
         } else if (index == 1) {
             roots = screens::Menu(screensDesc, uiLayer);
+            garage::AddToMenu(roots, garageDesc, garageTuning, uiLayer);
             roots.push_back(surfaces::LightingObject());
         } else if (index == 2) {
             roots.push_back(surfaces::LightingObject());
@@ -856,6 +860,7 @@ ContentFiles World::Build() {
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
             roots.push_back(screens::SoundPlayer());
+            roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -896,6 +901,7 @@ ContentFiles World::Build() {
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
+    garage::AddFiles(out_, garageDesc, garageTuning);
     sounds::AddBikeClips(out_);
     framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);
