@@ -1,4 +1,5 @@
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/Riders.h"
 
 #include <algorithm>
 #include <deque>
@@ -891,6 +892,7 @@ ContentFiles World::Build() {
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
+    riders::AddFiles(out_, layerOf);
     sounds::AddBikeClips(out_);
     surfaces::AddFiles(out_);
     // What the remote-configuration server answers when nothing else is set: the game's defaults.
