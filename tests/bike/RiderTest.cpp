@@ -206,15 +206,20 @@ TEST_F(RiderTest, TheFallImpulseComesOncePerFall) {
     auto* ragdoll = rider->currentDriverObject()->GetComponent<RagdollInertia>();
     ASSERT_EQ(ragdoll->rigidbodiesDelRagdoll.size(), 11u);
     control_->Crash(150);
-    Steps(1);
+    Steps(2);  // the fall in a frame update, the impulse at the next physics step
     ASSERT_TRUE(rider->ragdollActive);
-    // Each 3.6 kg part gets forward x 90 N s, 25 m/s: about the bike's own speed.
+    // Each 3.6 kg part gets forward x 90 N s, 25 m/s: the bike's own speed.
     Rigidbody* pelvis = ragdoll->rigidbodiesDelRagdoll[0].get();
     float first = Vector3::Dot(pelvis->velocity(), Vector3::forward);
-    EXPECT_GT(first, 20);
+    EXPECT_NEAR(first, 25, 2);
     Steps(10);
     float later = Vector3::Dot(pelvis->velocity(), Vector3::forward);
-    EXPECT_LT(later, first + 1) << "no second kick while the fall runs";
+    EXPECT_LT(later, first + 5) << "no second kick (another 25 m/s) while the fall runs";
+    // The rider lands on the road and stays on it, ahead of the bike.
+    Seconds(2);
+    for (int i = 0; i < 3; ++i)  // hips, chest, head
+        EXPECT_GT(ragdoll->rigidbodiesDelRagdoll[i]->transform()->position().y, 0) << ragdoll->rigidbodiesDelRagdoll[i]->gameObject()->name();
+    EXPECT_GT(pelvis->transform()->position().z, 5);
     EXPECT_EQ(rider->crash, 1);
 }
 

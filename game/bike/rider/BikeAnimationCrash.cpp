@@ -97,8 +97,13 @@ void BikeAnimation::PutBack() {
 }
 
 void BikeAnimation::DisableRagdoll(bool active) {
+    // A kinematic ragdoll riding along costs the physics step four times over (eleven bodies
+    // teleported every step): while it is not physical its bodies also leave the world.
     for (auto& h : ragdollBodies_)
-        if (Rigidbody* r = h.get(); r && r->isKinematic == active) r->isKinematic = !active;
+        if (Rigidbody* r = h.get()) {
+            if (r->isKinematic == active) r->isKinematic = !active;
+            if (r->enabled() != active) r->SetEnabled(active);
+        }
     for (auto& h : ragdollColliders_)
         if (Collider* c = h.get(); c && c->enabled() != active) c->SetEnabled(active);
     if (!active) {
