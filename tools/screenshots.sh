@@ -9,6 +9,6 @@ out=${1:-build/screenshots}
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
 cmake --build build -j6 --target world_screenshots
 mkdir -p "$out"
-for mode in "" --ride --fpv --menu --minute --garage; do
+for mode in "" --ride --fpv --rider --menu --minute --garage; do
   xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" build/tools/world_screenshots $mode "$out"
 done
