@@ -149,8 +149,9 @@ void GhostPlayer::Awake() {
     distance = Prefs::GetFloat(saved::kDistance);
     timerPlaying = Prefs::GetFloat(saved::kTimerPlaying);
     tiempoJugando = Prefs::GetFloat(saved::kTiempoJugando);
-    multiplica = Prefs::GetInt(saved::kMultiplica);
-    multiplicaM = Prefs::GetInt(saved::kMultiplicaM);
+    // The boot's first-run grant writes 1; a ride that starts without it must not log "First_0_...".
+    multiplica = std::max(1, Prefs::GetInt(saved::kMultiplica));
+    multiplicaM = std::max(1, Prefs::GetInt(saved::kMultiplicaM));
     intUnits = Prefs::GetInt(saved::kIntUnits);
     objetivo1win = Prefs::GetInt(saved::kObjetivo1Win);
     objetivo2win = Prefs::GetInt(saved::kObjetivo2Win);

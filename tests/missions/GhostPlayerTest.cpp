@@ -164,8 +164,7 @@ TEST_F(GhostTest, AnEntryFadesAndMovesTheBikeOneSecondLaterAndCancelsTheJump) {
 }
 
 TEST_F(GhostTest, PlayTimeEventsFireOnceEachAcrossTwoRides) {
-    Prefs::SetInt("multiplica", 1);
-    Prefs::SetInt("multiplicaM", 1);
+    // A fresh save without the boot's first-run grant: the counters read 0.
     {
         auto* g = Ghost();
         Seconds(100);
@@ -179,6 +178,8 @@ TEST_F(GhostTest, PlayTimeEventsFireOnceEachAcrossTwoRides) {
     for (int s = 15; s <= 180; s += 15) EXPECT_EQ(sdk::Analytics::Count(fmt::format("First_{}_Seconds", s)), 1) << s;
     for (int m = 1; m <= 3; ++m) EXPECT_EQ(sdk::Analytics::Count(fmt::format("First_{}_2Minutes", m)), 1) << m;
     EXPECT_EQ(sdk::Analytics::Count("First_195_Seconds"), 0);
+    EXPECT_EQ(sdk::Analytics::Count("First_0_Seconds"), 0);
+    EXPECT_EQ(sdk::Analytics::Count("First_0_2Minutes"), 0);
 }
 
 TEST_F(MissionTest, ARestartWithABadZoneMapGoesToTheCityWithOneLine) {
