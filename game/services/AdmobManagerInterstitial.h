@@ -23,4 +23,8 @@ public:
     void ShowInterstitialThen(std::function<void()> onFinished) {
         if (onFinished) onFinished();
     }
+    /// After a crash: shows the restart-bike panel (called by the rider's fall).
+    void ShowAdInterstitialFall() {}
+    /// Hides the restart-bike panel if one is held (called by every rider reset).
+    void HideRestartPanel() {}
 };
