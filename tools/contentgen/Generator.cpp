@@ -22,6 +22,7 @@
 #include "tools/contentgen/Framework.h"
 #include "tools/contentgen/Geometry.h"
 #include "tools/contentgen/Ground.h"
+#include "tools/contentgen/Missions.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
 #include "tools/contentgen/SoundEffects.h"
@@ -860,6 +861,7 @@ ContentFiles World::Build() {
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
+            missions::AddToRiding(roots);
             roots.push_back(screens::SoundPlayer());
             roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
@@ -915,6 +917,7 @@ ContentFiles World::Build() {
     }
     out_["remote_config.json"] = server.dump(1) + "\n";
     rig::AddFiles(out_);
+    missions::AddFiles(out_);
     return out_;
 }
 
