@@ -16,19 +16,21 @@ using Json = nlohmann::json;
 
 inline const char* HelpText() {
     return R"(challenge commands:
-  {"cmd":"challenge","data":D[,"start":"intro"|"immediate"|"hold"][,"source":S]}
-                                                      builds the map of the challenge data asset D beside the loaded
-                                                      scenes: "intro" (default) starts it as a launch does, "immediate"
-                                                      without the intro, "hold" prepares it and keeps the bike held at the
-                                                      start until {"cmd":"call",...,"method":"OnCountdownFinished"};
-                                                      answers the map's root object)";
+  {"cmd":"challenge","data":D|"map":M[,"start":"intro"|"immediate"|"hold"][,"source":S]}
+                                                      builds the map of the challenge data asset D (or the map template M,
+                                                      for the pick-up maps, which have no data) beside the loaded scenes:
+                                                      "intro" (default) starts it as a launch does, "immediate" without
+                                                      the intro, "hold" prepares it and keeps the bike held at the start
+                                                      until {"cmd":"call",...,"method":"OnCountdownFinished"}; answers
+                                                      the map's root object)";
 }
 
 /// Handles the challenge commands; false for any other command. `error` is set on a refusal.
 inline bool Handle(const std::string& name, const Json& cmd, Json& answer, std::string& error) {
     if (name != "challenge") return false;
-    if (!cmd.contains("data") || !cmd["data"].is_string()) {
-        error = "\"data\" must be the resource path of a ChallengeData asset";
+    const bool byData = cmd.contains("data") && cmd["data"].is_string();
+    if (!byData && !(cmd.contains("map") && cmd["map"].is_string())) {
+        error = "\"data\" (a ChallengeData asset) or \"map\" (a map template) must be a resource path";
         return true;
     }
     const std::string start = cmd.contains("start") && cmd["start"].is_string() ? cmd["start"].get<std::string>() : "intro";
@@ -36,14 +38,20 @@ inline bool Handle(const std::string& name, const Json& cmd, Json& answer, std::
         error = "\"start\" must be \"intro\", \"immediate\" or \"hold\"";
         return true;
     }
-    auto data = eng::Resources::Load<ChallengeData>(cmd["data"].get<std::string>());
-    if (!data) {
-        error = "no ChallengeData at \"" + cmd["data"].get<std::string>() + "\"";
-        return true;
+    std::shared_ptr<ChallengeData> data;
+    std::shared_ptr<eng::Template> map;
+    if (byData) {
+        data = eng::Resources::Load<ChallengeData>(cmd["data"].get<std::string>());
+        if (!data) {
+            error = "no ChallengeData at \"" + cmd["data"].get<std::string>() + "\"";
+            return true;
+        }
+        map = ChallengeMaps::LoadMap(*data);
+    } else {
+        map = eng::Resources::Load<eng::Template>(cmd["map"].get<std::string>());
     }
-    auto map = ChallengeMaps::LoadMap(*data);
     if (!map) {
-        error = "the challenge data has no loadable map (see the log)";
+        error = "no loadable challenge map (see the log)";
         return true;
     }
     ChallengeController* controller = ChallengeMaps::Instantiate(*map);

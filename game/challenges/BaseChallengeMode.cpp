@@ -79,7 +79,9 @@ AIPath::RoutePoint BaseChallengeMode::GetClosestRoutePointToPlayer() {
     for (int k = 0; k < kRouteSamples; ++k) {
         const float d = step * static_cast<float>(k);
         if (!(d < length)) break;
-        const float sqr = (path->GetRoutePoint(d).Position - at).sqrMagnitude();
+        // The position alone: the direction of every sample would double the cost.
+        float left, right, limit;
+        const float sqr = (path->GetRoutePosition(d, left, right, limit) - at).sqrMagnitude();
         if (!any || sqr < bestSqr) {
             best = d;
             bestSqr = sqr;

@@ -13,6 +13,7 @@
 
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
+#include "tools/contentgen/Challenges.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
@@ -848,11 +849,12 @@ ContentFiles World::Build() {
             roots.push_back(sea_);
             roots.push_back(group("Seabed", seabed_));
             roots.push_back(group("RestrictedAreas", restricted_));
-            roots.push_back(emit::Object("TrafficManager"));
+            roots.push_back(challenges::TrafficManagerObject(emit::Object("TrafficManager")));
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
             roots.push_back(screens::SoundPlayer());
+            roots.push_back(challenges::RidingCanvas(uiLayer));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -891,6 +893,10 @@ ContentFiles World::Build() {
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
+    challenges::AddFiles(out_, Open("map/challenges.json"), [this](double x, double z) -> std::optional<double> {
+        auto h = base_.RayDown(x, z, 1000);
+        return h ? std::optional<double>(h->y) : std::nullopt;
+    }, uiLayer, trig);
     sounds::AddBikeClips(out_);
     surfaces::AddFiles(out_);
     // What the remote-configuration server answers when nothing else is set: the game's defaults.

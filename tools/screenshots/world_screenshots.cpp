@@ -6,6 +6,7 @@
 //   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
+//   world_screenshots --challenge [out-dir] the time trial, the parkour and a pick-up ridden with their HUD
 // The default out-dir is build/screenshots.
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "game/bike/BikeControl.h"
 #include "game/bike/camera/CameraSwitch.h"
 #include "game/world/DevFlyCamera.h"
+#include "tools/screenshots/ChallengeShots.h"
 #include "tools/screenshots/Shots.h"
 
 namespace {
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
+    if (mode == "--challenge") return shots::ChallengeShots(app, out) ? 0 : 1;
     if (mode == "--ride") {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
