@@ -219,18 +219,23 @@ std::string Template(const std::string& name, OJson root) {
     return OJson{{"template", name}, {"object", std::move(root)}}.dump(1) + "\n";
 }
 
-/// The map's own label panel (top centre), hidden until the mode shows it.
+/// The map's own label panel (top centre), hidden until the mode shows it: one label, or two side by
+/// side, each with its caption (none when empty) on its left.
 OJson ModePanel(MapBuilder& ids, int uiLayer, int& panelId, std::vector<std::pair<std::string, int>>& labels,
-                const std::vector<std::string>& names) {
+                const std::vector<std::pair<std::string, std::string>>& names) {
     OJson canvas = OverlayCanvas("ModeCanvas", ids.Id(), uiLayer, 6);
     panelId = ids.Id();
     OJson panel = Plate("ChallengeUI", panelId, uiLayer, {0.5, 1}, {0, -46}, {300, 64}, false);
-    double x = names.size() == 1 ? 0 : -70;
-    for (const auto& n : names) {
-        int id = ids.Id();
-        labels.push_back({n, id});
-        AddChild(panel, TextObject(n, id, uiLayer, {0.5, 0.5}, {x, 0}, {names.size() == 1 ? 280.0 : 140.0, 56}, "", 30));
-        x += 140;
+    const bool one = names.size() == 1;
+    double x = one ? 0 : -75;
+    for (const auto& [name, caption] : names) {
+        const int id = ids.Id();
+        labels.push_back({name, id});
+        if (!caption.empty())
+            AddChild(panel, TextObject(name + "Caption", 0, uiLayer, {0.5, 0.5}, {x - 40, 0}, {70, 56}, caption, 16, "#F2A23A"));
+        AddChild(panel, TextObject(name, id, uiLayer, {0.5, 0.5}, {caption.empty() ? x : x + 25, 0}, {one ? 280.0 : 80.0, 56},
+                                   "", 30));
+        x += 150;
     }
     AddChild(canvas, std::move(panel));
     return canvas;
@@ -298,7 +303,7 @@ void AddFiles(ContentFiles& out, const Node& desc, const GroundFn& ground, int u
             if (n.Has("mode")) n["mode"].Fail("a parkour course has no mode settings");
             int panel = 0;
             std::vector<std::pair<std::string, int>> labels;
-            AddChild(m.root, ModePanel(b, uiLayer, panel, labels, {"CheckpointText"}));
+            AddChild(m.root, ModePanel(b, uiLayer, panel, labels, {{"CheckpointText", ""}}));
             modeFields["challengeUI"] = Ref(panel);
             modeFields["checkpointText"] = Ref(labels[0].second, "Text");
         }
@@ -339,7 +344,7 @@ void AddFiles(ContentFiles& out, const Node& desc, const GroundFn& ground, int u
         controllerFields["challengeMode"] = Ref(m.controller, "PickUpChallengeMode");
         int panel = 0;
         std::vector<std::pair<std::string, int>> labels;
-        AddChild(m.root, ModePanel(b, uiLayer, panel, labels, {"TimerText", "TargetProgressText"}));
+        AddChild(m.root, ModePanel(b, uiLayer, panel, labels, {{"TimerText", "TIME"}, {"TargetProgressText", "TARGET"}}));
         if (n["targets"].Int() < 1) n["targets"].Fail("at least one target");
         m.root["components"].push_back(Comp("PickUpChallengeMode", {{"aiPath", Ref(m.route, "AIPath")},
                                                                     {"targetsToComplete", n["targets"].Int()},
@@ -371,8 +376,8 @@ OJson RidingCanvas(int uiLayer) {
     // Laps and the clock, top centre.
     OJson lapsPanel = Plate("LapsContainer", laps, uiLayer, {0.5, 1}, {0, -46}, {300, 64});
     AddChild(lapsPanel, TextObject("LapCaption", 0, uiLayer, {0.5, 0.5}, {-118, 0}, {60, 56}, "LAP", 18, "#F2A23A"));
-    AddChild(lapsPanel, TextObject("CurrentLap", lap, uiLayer, {0.5, 0.5}, {-78, 0}, {30, 56}, "1", 30));
-    AddChild(lapsPanel, TextObject("TotalLaps", total, uiLayer, {0.5, 0.5}, {-48, 0}, {40, 56}, "/1", 22));
+    AddChild(lapsPanel, TextObject("CurrentLap", lap, uiLayer, {0.5, 0.5}, {-80, 0}, {30, 56}, "1", 30));
+    AddChild(lapsPanel, TextObject("TotalLaps", total, uiLayer, {0.5, 0.5}, {-58, 0}, {36, 56}, "/1", 22));
     AddChild(lapsPanel, TextObject("RaceTime", time, uiLayer, {0.5, 0.5}, {62, 0}, {170, 56}, "00:00:00", 34));
     AddChild(c, std::move(lapsPanel));
     // The live place, under the laps.

@@ -34,6 +34,7 @@ struct Course {
     const char* map;    ///< the map template when there is no data
     std::vector<std::array<float, 2>> line;  ///< where the scripted player rides
     std::vector<double> at;                  ///< seconds after the start to take a picture
+    std::array<float, 3> stand{0, 0, -1};    ///< where a course without a start puts the player first (x, z, yaw)
 };
 
 inline const Course kCourses[] = {
@@ -42,7 +43,8 @@ inline const Course kCourses[] = {
     {"challenge_parkour", "challenges/data/Parkour1", "",
      {{30, -200}, {30, -150}, {100, -150}, {170, -150}, {170, -210}, {170, -270}, {100, -270}, {30, -270}, {30, -250}},
      {3, 13}},
-    {"challenge_pickup", "", "challenges/maps/PickUp1", {{170, 60}, {170, 90}, {310, 90}, {450, 90}, {450, 150}}, {4}},
+    {"challenge_pickup", "", "challenges/maps/PickUp1", {{170, 60}, {170, 90}, {310, 90}, {450, 90}, {450, 150}}, {4, 13},
+     {170, -100, 0}},
 };
 
 inline bool ChallengeShots(eng::App& app, const std::filesystem::path& out) {
@@ -53,6 +55,16 @@ inline bool ChallengeShots(eng::App& app, const std::filesystem::path& out) {
         auto* go = eng::GameObject::Find("Player(Clone)");
         if (!go) return false;
         auto* bike = go->GetComponent<BikeControl>();
+        if (c.stand[2] >= 0) {
+            // As the pick-up offer would find the player: riding up the avenue.
+            const eng::Vector3 at{c.stand[0], go->transform()->position().y + 0.3f, c.stand[1]};
+            const eng::Quaternion heading = eng::Quaternion::Euler(0, c.stand[2], 0);
+            bike->myRigidbody->SetPosition(at);
+            bike->myRigidbody->SetRotation(heading);
+            bike->myRigidbody->SetVelocity({});
+            go->transform()->SetPositionAndRotation(at, heading);
+            for (int i = 0; i < 15; ++i) app.Step();
+        }
         std::shared_ptr<ChallengeData> data;
         std::shared_ptr<eng::Template> map;
         if (*c.data) {
