@@ -192,6 +192,37 @@ TEST_F(TimeTrialTest, ARetryStartsTheCourseAfreshAndKeepsTheStartAnnouncement) {
     EXPECT_TRUE(Vector3::Approximately(bike->transform()->position(), {0, 0, 20}, 1e-2f));
 }
 
+TEST_F(TimeTrialTest, EachAcceptedCheckpointFlashesTheEffectForAFifthOfASecond) {
+    auto* fx = eng::GameObject::Create("Flash");
+    controller->checkpointPassedEffect = fx;
+    StartMap();
+    EXPECT_FALSE(fx->activeSelf()) << "hidden at set-up";
+    Pass(0);
+    EXPECT_TRUE(fx->activeSelf());
+    Seconds(0.24f);
+    EXPECT_FALSE(fx->activeSelf());
+    controller->ReachCheckpoint(2);  // refused: no flash
+    EXPECT_FALSE(fx->activeSelf());
+}
+
+TEST_F(TimeTrialTest, TheCoursePropsComeWithTheMapAndGoWithItsEnd) {
+    auto props = std::make_shared<eng::Template>();
+    props->name = "Cones";
+    props->object = eng::Json::parse(R"({"name": "Cones", "children": [{"name": "Cone"}]})");
+    controller->physicalPropsTemplate.asset = props;
+    StartMap();
+    eng::GameObject* live = ChallengeController::currentPhysicalProps();
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->transform()->parent(), map->transform());
+    EXPECT_EQ(ChallengeController::currentPhysicalPropsId(), "Cones");
+    controller->RestartChallenge();
+    EXPECT_EQ(ChallengeController::currentPhysicalProps(), live) << "a retry keeps them";
+    controller->EndChallenge();
+    Steps(1);
+    EXPECT_EQ(ChallengeController::currentPhysicalProps(), nullptr);
+    EXPECT_EQ(ChallengeController::currentPhysicalPropsId(), "");
+}
+
 struct QualityCase {
     int quality;
     int density;
