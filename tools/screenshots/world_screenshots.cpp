@@ -9,6 +9,7 @@
 //                                        a restricted area and the bike brought back; free_*.png
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
+//   world_screenshots --challenge [out-dir] the time trial, the parkour and a pick-up ridden with their HUD
 // The default out-dir is build/screenshots.
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@
 #include "game/garage/ChangeCar.h"
 #include "game/garage/ManagerMenu.h"
 #include "game/world/DevFlyCamera.h"
+#include "tools/screenshots/ChallengeShots.h"
 #include "tools/screenshots/Shots.h"
 
 namespace {
@@ -182,6 +184,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
     if (mode == "--missions") return MissionShots(app, out) ? 0 : 1;
+    if (mode == "--challenge") return shots::ChallengeShots(app, out) ? 0 : 1;
     if (mode == "--ride") {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
