@@ -49,7 +49,7 @@ protected:
         Json root{{"name", name}, {"id", 1}};
         Json comps = Json::array();
         comps.push_back({{"type", "Rigidbody"}, {"fields", {{"mass", 1400}, {"drag", 0.02}}}});
-        comps.push_back({{"type", "BoxCollider"}, {"fields", {{"center", {0, 0.45, 0}}, {"size", {1.8, 0.9, 4.2}}}}});
+        comps.push_back({{"type", "BoxCollider"}, {"fields", {{"center", {0, 0.5, 0}}, {"size", {1.8, 1.2, 4.2}}}}});
         Json car = {{"COM", ref(2)}};
         Json children = Json::array({Json{{"name", "COM"}, {"id", 2}, {"transform", {{"position", {0, 0.1, 0.1}}}}}});
         const char* slots[4] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};

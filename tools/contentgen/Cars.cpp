@@ -56,11 +56,13 @@ OJson Car(const std::string& name, const std::string& tag, const CarLook& look, 
     root["layer"] = layer;
     AddComp(root, Comp("Rigidbody", {{"mass", look.mass}, {"drag", 0.02}, {"angularDrag", 0.05},
                                      {"interpolation", "Interpolate"}}));
-    AddComp(root, Comp("BoxCollider", {{"center", V({0, 0.45, 0})}, {"size", V({1.8, 0.9, 4.2})}}));
+    // The body reaches below the wheel centres, so a car landing hard on its body still has its
+    // wheels above the ground.
+    AddComp(root, Comp("BoxCollider", {{"center", V({0, 0.5, 0})}, {"size", V({1.8, 1.2, 4.2})}}));
     // Looks.
     OJson chassis = Node("Chassis", {0, 0, 0}, kChassis);
-    AddChild(chassis, bikes::Look("Body", "box", {0, 0.45, 0}, {1.8, 0.7, 4.2}, look.color));
-    AddChild(chassis, bikes::Look("Cabin", "box", {0, 1.05, -0.3}, {1.6, 0.55, 2.0}, "#2a3440"));
+    AddChild(chassis, bikes::Look("Body", "box", {0, 0.6, 0}, {1.8, 0.8, 4.2}, look.color));
+    AddChild(chassis, bikes::Look("Cabin", "box", {0, 1.3, -0.3}, {1.6, 0.55, 2.0}, "#2a3440"));
     AddChild(root, std::move(chassis));
     AddChild(root, Node("COM", {0, 0.1, 0.1}, kCOM));
     OJson steer = Node("SteeringWheel", {-0.4, 0.9, 0.5}, kSteer);
