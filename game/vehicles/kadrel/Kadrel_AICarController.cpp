@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Mathf.h"
@@ -28,6 +30,8 @@ using eng::Vector3;
 
 namespace {
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+double g_nextHudSearch = 0;  // unscaled time of the next search after one that found nothing
+const bool g_reset = eng::StaticReset::Register([] { g_nextHudSearch = 0; });
 }  // namespace
 
 void Kadrel_AICarController::Describe(eng::TypeBuilder<Kadrel_AICarController>& t) {
@@ -87,13 +91,22 @@ void Kadrel_AICarController::Awake() {
     agent->radius = 1, agent->speed = 1, agent->angularSpeed = 100000, agent->acceleration = 100000;
     agent->height = 1, agent->avoidancePriority = 99;
     navigator = agent;
-    // 5. The detector of nearby cars; on the package's layer, so that it overlaps only what meets cars.
+    // 5. The detector of nearby cars. A 100 m sphere overlaps half a city block's colliders, so it
+    // sits on a layer of its own that meets only the cars' layer.
     auto* det = eng::GameObject::Create("Detector", gameObject()->scene());
     det->transform()->SetParent(transform(), false);
-    det->SetLayer(gameObject()->layer());
+    const int detLayer = eng::Layers::NameToLayer("KadrelDetector");
+    const int carLayer = eng::Layers::NameToLayer("KadrelVehicle");
+    if (detLayer >= 0 && carLayer >= 0) {
+        for (int l = 0; l < eng::Layers::kCount; ++l) eng::Physics::IgnoreLayerCollision(detLayer, l, l != carLayer);
+        det->SetLayer(detLayer);
+    } else {
+        det->SetLayer(gameObject()->layer());
+    }
     auto* sphere = det->AddComponent<eng::SphereCollider>();
     sphere->isTrigger = true;
     sphere->radius = detectorRadius;
+    sphere->SetEnabled(_AIType == AIType::ChaseTarget);
     detector = det;
 }
 
@@ -126,10 +139,20 @@ void Kadrel_AICarController::Update() {
                                        }),
                         targetsInZone.end());
     targetChase = targetsInZone.empty() ? nullptr : GetClosestEnemy(targetsInZone);
-    // 4. The HUD objects of the guide, once.
+    // Only a chasing driver reads the detector; for the others its 100 m sphere would cost a
+    // broadphase pair with everything around it each step.
+    if (auto* det = detector.get())
+        if (auto* sphere = det->GetComponent<eng::SphereCollider>(); sphere && sphere->enabled() != (_AIType == AIType::ChaseTarget))
+            sphere->SetEnabled(_AIType == AIType::ChaseTarget);
+    // 4. The HUD objects of the guide, once. A scene without them is searched again once a
+    // second, not every frame: a whole-scene search per car per frame is most of a city's frame.
     if (!PanelLejano) {
+        if (eng::Time::unscaledTime() < g_nextHudSearch) return;
         FindHud();
-        if (!PanelLejano) return;
+        if (!PanelLejano) {
+            g_nextHudSearch = eng::Time::unscaledTime() + 1.0;  // for every driver of the scene
+            return;
+        }
     }
     // 5. Guide mode.
     if (tutorial) GuideWatch(eng::Time::deltaTime());
@@ -308,22 +331,19 @@ void Kadrel_AICarController::FixedRaycasts() {
                          {-7, tightRayLength, 1},    {90, sideRayLength, -1},    {-90, sideRayLength, 1}};
     const Vector3 origin = FrontPoint();
     const Vector3 up = transform()->up(), fwd = transform()->forward();
-    eng::RaycastHit hits[8];
+    // The nearest solid hit that is not this car: one closest-hit query per ray.
+    const eng::Rigidbody* own = rigid.get();
     raycasting = false;
     float sum = 0;
     for (const auto& r : rays) {
         if (r.length <= 0) continue;
         Vector3 dir = eng::Quaternion::AngleAxis(r.angle, up) * fwd;
-        int n = eng::Physics::RaycastNonAlloc(origin, dir, hits, static_cast<float>(r.length), obstacleLayers,
-                                              eng::QueryTriggerInteraction::Ignore);
-        for (int i = 0; i < n; ++i) {
-            auto* c = hits[i].collider;
-            if (!c || c->isTrigger || c->transform()->root() == transform()->root()) continue;
-            float t = Mathf::Clamp01(hits[i].distance / static_cast<float>(r.length));
-            sum += r.weight * (1 - t);
-            raycasting = true;
-            break;
-        }
+        eng::RaycastHit hit;
+        if (!eng::Physics::RaycastIgnoring(origin, dir, static_cast<float>(r.length), obstacleLayers, own, hit)) continue;
+        if (!hit.collider || hit.collider->transform()->root() == transform()->root()) continue;
+        float t = Mathf::Clamp01(hit.distance / static_cast<float>(r.length));
+        sum += r.weight * (1 - t);
+        raycasting = true;
     }
     rayInput = raycasting ? sum : 0;
     ignoreWaypointNow = raycasting && std::abs(rayInput) > 0.5f;

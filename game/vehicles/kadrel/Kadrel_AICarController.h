@@ -102,7 +102,6 @@ private:
     void GuideWatch(float dt);
     void FindHud();
     eng::Vector3 FrontPoint() const;
-    bool hudSearched_ = false;
 };
 
 template <> struct eng::EnumNames<Kadrel_AICarController::AIType> {
