@@ -29,6 +29,7 @@
 #include "tools/contentgen/SoundEffects.h"
 #include "tools/contentgen/Sounds.h"
 #include "tools/contentgen/Texts.h"
+#include "tools/contentgen/Cars.h"
 #include "tools/contentgen/Surfaces.h"
 
 namespace fs = std::filesystem;
@@ -863,6 +864,8 @@ ContentFiles World::Build() {
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
             missions::AddToRiding(roots);
+            for (auto& o : cars::RidingObjects(Open("map/cars.json"), layerOf, [this](double x, double z) { return GroundAt(x, z); }))
+                roots.push_back(std::move(o));
             roots.push_back(screens::SoundPlayer());
             roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
             roots.push_back(challenges::RidingCanvas(uiLayer));
@@ -880,6 +883,7 @@ ContentFiles World::Build() {
                 roots.push_back(group(groupName.at(zone), content));
             }
             roots.push_back(group("ZoneVolumes", zoneVolumes));
+            roots.push_back(cars::NavMeshObject(name));
             roots.push_back(group("ZoneTargets", targets));
             // Over each other zone its props sub-scene; over the scene's own zone none, so that
             // riding home drops the others (and a world switch drops the props it now holds itself).
@@ -924,6 +928,17 @@ ContentFiles World::Build() {
     out_["remote_config.json"] = server.dump(1) + "\n";
     rig::AddFiles(out_);
     missions::AddFiles(out_);
+    {
+        std::vector<cars::RoadPiece> pieces;
+        for (auto& e : roads_.edges) {
+            auto a = roads_.junctions.at(e.from), b = roads_.junctions.at(e.to);
+            pieces.push_back({{a[0], a[1], b[0], b[1], e.width / 2}, GroundAt(a[0], a[1]), GroundAt(b[0], b[1])});
+        }
+        std::vector<std::string> worlds;
+        for (auto& s : lists["scenes"].Items())
+            if (s.Has("zone")) worlds.push_back(s["name"].Str());
+        cars::AddFiles(out_, Open("map/cars.json"), layerOf, pieces, worlds);
+    }
     return out_;
 }
 

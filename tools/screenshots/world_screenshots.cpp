@@ -10,6 +10,8 @@
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
 //   world_screenshots --challenge [out-dir] the time trial, the parkour and a pick-up ridden with their HUD
+//   world_screenshots --cars [out-dir]   five AI cars on the city route after 25 s: behind one of
+//                                        them and over a corner; cars_street/cars_corner.png
 // The default out-dir is build/screenshots.
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Hierarchy.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Mathf.h"
@@ -37,6 +40,7 @@
 #include "game/bike/camera/CameraSwitch.h"
 #include "game/garage/ChangeCar.h"
 #include "game/garage/ManagerMenu.h"
+#include "game/vehicles/kadrel/Kadrel_AICarController.h"
 #include "game/world/DevFlyCamera.h"
 #include "tools/screenshots/ChallengeShots.h"
 #include "tools/screenshots/Shots.h"
@@ -185,6 +189,37 @@ int main(int argc, char** argv) {
     if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
     if (mode == "--missions") return MissionShots(app, out) ? 0 : 1;
     if (mode == "--challenge") return shots::ChallengeShots(app, out) ? 0 : 1;
+    if (mode == "--cars") {
+        auto* fly = DevFlyCamera::StartFlyOver();
+        Steps(app, 3);
+        if (auto* hud = eng::GameObject::Find("THE MANAGER")) hud->SetActive(false);
+        auto t = eng::Resources::Load<eng::Template>("AI_Cars/C/CarAI1");
+        if (!t) {
+            std::fprintf(stderr, "world_screenshots: no AI_Cars/C/CarAI1\n");
+            return 1;
+        }
+        // Five rivals up the first stretch of the route (x = 33.5 northward, a waypoint every 20 m).
+        std::vector<eng::GameObject*> cars;
+        for (int n = 0; n < 5; ++n) {
+            float z = -250 + 40 * n;
+            auto* go = eng::Instantiate(*t, {33.5f, 4.1f, z}, eng::Quaternion::identity);
+            if (auto* ai = go->GetComponent<Kadrel_AICarController>())
+                ai->currentWaypoint = ai->TheWaypointAI = static_cast<int>(std::ceil((z + 270) / 20 + 0.01));
+            cars.push_back(go);
+        }
+        for (int i = 0; i < 25 * 30; ++i) {
+            // Behind the last car of the line, as a chase view would be.
+            eng::Transform* c = cars.back()->transform();
+            eng::Vector3 back = c->position() - c->forward() * 14 + eng::Vector3{0, 5, 0};
+            fly->SetView(back, c->eulerAngles().y, 12);
+            app.Step();
+        }
+        Save(out, "cars_street.png");
+        fly->SetView({30, 40, 20}, 20, 40);  // above the street, short of the junction at z = 90
+        Steps(app, 60);
+        Save(out, "cars_corner.png");
+        return failed ? 1 : 0;
+    }
     if (mode == "--ride") {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
