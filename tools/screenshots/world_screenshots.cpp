@@ -31,6 +31,8 @@
 #include "engine/scene/SceneManager.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/camera/CameraSwitch.h"
+#include "game/garage/ChangeCar.h"
+#include "game/garage/ManagerMenu.h"
 #include "game/world/DevFlyCamera.h"
 #include "tools/screenshots/Shots.h"
 
@@ -103,6 +105,33 @@ bool MinuteRide(eng::App& app, const std::filesystem::path& out) {
     return true;
 }
 
+/// The garage in three bikes: the stand turning on its own, the bars and the price or the drive button.
+bool GarageShots(eng::App& app, const std::filesystem::path& out) {
+    eng::Prefs::OpenInMemory();
+    eng::Prefs::SetInt("firstCoins", 1);
+    eng::Prefs::SetInt("legacyBikesRefunded", 1);
+    eng::Prefs::SetInt("coins", 30000);
+    eng::SceneManager::LoadScene(1);
+    Steps(app, 10);
+    auto* frame = eng::GameObject::Find("ManagerMenu");
+    auto* menu = frame ? frame->GetComponent<ManagerMenu>() : nullptr;
+    auto* bikes = frame ? frame->GetComponent<ChangeCar>() : nullptr;
+    if (!menu || !bikes) {
+        std::fprintf(stderr, "world_screenshots: no ManagerMenu with ChangeCar in the menu scene\n");
+        return false;
+    }
+    menu->ClickGarage();
+    Steps(app, 60);  // the move into the garage, then the bars fill
+    Save(out, "garage_bike0.png");
+    for (int i = 0; i < 3; ++i) bikes->NextCar();
+    Steps(app, 80);
+    Save(out, "garage_bike3.png");
+    for (int i = 0; i < 6; ++i) bikes->NextCar();
+    Steps(app, 120);  // long enough for the stand's turn of its own
+    Save(out, "garage_bike9.png");
+    return !failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +196,7 @@ int main(int argc, char** argv) {
         Save(out, "menu.png");
         return failed ? 1 : 0;
     }
+    if (mode == "--garage") return GarageShots(app, out) ? 0 : 1;
     if (!mode.empty()) {
         std::fprintf(stderr, "world_screenshots: unknown option %s\n", mode.c_str());
         return 2;
