@@ -145,6 +145,22 @@ void ProjectFrozenInertia(btDynamicsWorld* world, btScalar) {
 
 bool ByInstance(const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); }
 
+// Bullet keeps the motion of kinematic bodies for the next step by walking every collision object,
+// the level's thousands of static boxes included; only our bodies can be kinematic.
+struct World : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void saveKinematicState(btScalar timeStep) override {
+        auto* w = PhysicsWorld::Instance();
+        if (!w || w->world.get() != this) {
+            btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+            return;
+        }
+        for (Rigidbody* b : w->bodies)
+            if (btRigidBody* body = b->bt(); body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- world
@@ -167,7 +183,7 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher = std::make_unique<Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<World>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(ToBt(settings().gravity));
     // Static boxes of a city need no bounds refresh every step; ours are refreshed when they move.
     world->setForceUpdateAllAabbs(false);
