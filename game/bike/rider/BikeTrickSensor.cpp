@@ -118,7 +118,8 @@ std::string LandingPredictor::SelfHitLayers(Transform* bikeRoot) const {
     std::string out;
     if (!bikeRoot) return out;
     for (auto* c : bikeRoot->gameObject()->GetComponentsInChildren<Collider>(false)) {
-        if (!c->enabled() || c->isTrigger) continue;
+        // Casts do not meet wheel colliders: they are casts themselves.
+        if (!c->enabled() || c->isTrigger || dynamic_cast<WheelCollider*>(c)) continue;
         int layer = c->gameObject()->layer();
         if (layer < 0 || layer >= 32 || !(mask & (1 << layer))) continue;
         if (!out.empty()) out += ", ";
