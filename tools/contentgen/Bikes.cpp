@@ -10,6 +10,7 @@
 #include "tools/contentgen/BikeLooks.h"
 #include "tools/contentgen/Riders.h"
 #include "tools/contentgen/Cockpit.h"
+#include "tools/contentgen/Garage.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Sounds.h"
 
@@ -468,6 +469,7 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     AddChild(root, Node("SparkFront", {0, 0.3, R(half + 0.3)}, kSparkF));
     AddChild(root, Node("SparkBack", {0, 0.3, R(-half - 0.3)}, kSparkB));
     AddChild(root, rig::WheelCamera(f.wheelbase));
+    garage::DressBike(root, index, b);
 
     return OJson{{"template", "Player"}, {"object", std::move(root)}};
 }
