@@ -4,6 +4,7 @@
 //   world_screenshots --ride [out-dir]   the bike at rest and at speed from the chase camera, the HUD
 //   world_screenshots --fpv [out-dir]    a ride from the first-person view, the dash lit
 //   world_screenshots --rider [out-dir]  the rider leaning, tucked, thrown off in a spill, back on
+//   world_screenshots --tricks [out-dir] the tricks variant: a wheelie trick and an air trick
 //   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 //   world_screenshots --missions [out-dir] a free ride: the air-time reward over a jump, the fade at
 //                                        a restricted area and the bike brought back; free_*.png
@@ -34,13 +35,17 @@
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/camera/CameraSwitch.h"
+#include "game/bike/camera/Kadrel_Camera.h"
+#include "game/bike/rider/RiderTrickDirector.h"
 #include "game/garage/ChangeCar.h"
 #include "game/garage/ManagerMenu.h"
 #include "game/vehicles/kadrel/Kadrel_AICarController.h"
+#include "game/services/RemoteConfigService.h"
 #include "game/world/DevFlyCamera.h"
 #include "tools/screenshots/ChallengeShots.h"
 #include "tools/screenshots/Shots.h"
@@ -259,6 +264,80 @@ int main(int argc, char** argv) {
         eng::Input::SetScriptedKey(eng::KeyCode::G, false);
         Steps(app, 60);
         Save(out, "rider_reset.png");
+        return failed ? 1 : 0;
+    }
+    if (mode == "--tricks") {
+        // The tricks variant: a wheelie held on the rear wheel, then a jump.
+        RemoteConfigService::riderTricksExperiment.session = RiderTricksVariant::Tricks;
+        eng::SceneManager::LoadScene(2);
+        eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+        Steps(app, shots::kSettleFrames);
+        auto* go = eng::GameObject::Find("Player(Clone)");
+        auto* bike = go ? go->GetComponent<BikeControl>() : nullptr;
+        auto* director = go ? go->GetComponent<RiderTrickDirector>() : nullptr;
+        if (!bike || !director) return 1;
+        eng::Input::SetScriptedAxis("Vertical", 1);
+        Steps(app, 60);
+        // The bike's own wheelie physics loops over within half a second: carry it on the rear
+        // wheel at 25 degrees as a steady rider would hold it.
+        auto* rb = bike->myRigidbody.get();
+        eng::Vector3 centre;
+        eng::Quaternion q0;
+        bike->ruedaTrasera->GetWorldPose(centre, q0);
+        eng::Vector3 local = go->transform()->InverseTransformPoint(centre);
+        eng::Vector3 fwd = go->transform()->forward();
+        fwd.y = 0;
+        fwd = fwd.normalized();
+        eng::Quaternion pitched = eng::Quaternion::AngleAxis(-25, go->transform()->right()) *
+                                  eng::Quaternion::LookRotation(fwd, eng::Vector3::up);
+        rb->useGravity = false;
+        eng::Input::SetScriptedKey(eng::KeyCode::X, true);
+        auto hold = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                centre += fwd * (50 / 2.7f / 30);
+                rb->SetRotation(pitched);
+                rb->SetPosition(centre - pitched * local + eng::Vector3::up * 0.03f);
+                rb->SetVelocity(fwd * (50 / 2.7f));
+                rb->SetAngularVelocity(eng::Vector3::zero);
+                app.Step();
+            }
+        };
+        // From the side: the chase rig steps aside for this picture.
+        auto side = [&](float along) {
+            auto* rig = eng::GameObject::Find("KadrelCamera");
+            if (auto* k = rig ? rig->GetComponent<Kadrel_Camera>() : nullptr) k->SetEnabled(false);
+            auto* cam = eng::Camera::main();
+            if (!cam) return;
+            eng::Vector3 at = go->transform()->position() + eng::Vector3::up * 0.6f;
+            eng::Vector3 right = eng::Vector3::Cross(eng::Vector3::up, fwd).normalized();
+            cam->transform()->SetPosition(at + right * 4.0f + fwd * along + eng::Vector3::up * 0.5f);
+            cam->transform()->SetRotation(eng::Quaternion::LookRotation(at - cam->transform()->position(), eng::Vector3::up));
+        };
+        hold(40);
+        std::printf("wheelie: trick %s, phase %d\n", TrickIdName(director->CurrentTrick()), static_cast<int>(director->Phase()));
+        Save(out, "trick_wheelie_chase.png");
+        side(0);
+        app.Step();
+        side(0);
+        Save(out, "trick_wheelie.png");
+        if (auto* rig = eng::GameObject::Find("KadrelCamera"))
+            if (auto* k = rig->GetComponent<Kadrel_Camera>()) k->SetEnabled(true);
+        hold(60);
+        eng::Input::SetScriptedKey(eng::KeyCode::X, false);
+        rb->useGravity = true;
+        rb->SetRotation(eng::Quaternion::LookRotation(fwd, eng::Vector3::up));
+        Steps(app, 60);
+        // A jump: up and on at 60 km/h, as off a kicker.
+        // (No teleport: the trick sensor would take a jump of the pose for a respawn.)
+        rb->SetVelocity(fwd * (60 / 2.7f) + eng::Vector3::up * 11);
+        for (int i = 0; i < 24; ++i) {
+            app.Step();
+        }
+        std::printf("air: trick %s, phase %d\n", TrickIdName(director->CurrentTrick()), static_cast<int>(director->Phase()));
+        side(2);
+        app.Step();
+        side(2);
+        Save(out, "trick_air.png");
         return failed ? 1 : 0;
     }
     if (mode == "--fpv") {
