@@ -6,6 +6,8 @@
 //   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
+//   world_screenshots --framework [out-dir] the framework test car with its lamps on: standing with
+//                                        engine smoke, a hand-brake skid, dented after a wall
 // The default out-dir is build/screenshots.
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,9 @@
 #include "engine/scene/SceneManager.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/camera/CameraSwitch.h"
+#include "game/vehicles/framework/CarController.h"
+#include "game/vehicles/framework/TestCarInput.h"
+#include "game/vehicles/framework/VehicleLights.h"
 #include "game/world/DevFlyCamera.h"
 #include "tools/screenshots/Shots.h"
 
@@ -105,6 +110,70 @@ bool MinuteRide(eng::App& app, const std::filesystem::path& out) {
 
 }  // namespace
 
+/// The framework test car seen from beside and behind: lamps, smoke, a skid, a dent.
+bool FrameworkShots(eng::App& app, const std::filesystem::path& out) {
+    auto* fly = DevFlyCamera::StartFlyOver();
+    Steps(app, 3);
+    eng::SceneManager::LoadScene("FrameworkTest", eng::LoadSceneMode::Additive);
+    Steps(app, 3);
+    if (auto* hud = eng::GameObject::Find("THE MANAGER")) hud->SetActive(false);
+    auto* go = eng::GameObject::Find("FrameworkTestCar");
+    auto* car = go ? go->GetComponent<CarController>() : nullptr;
+    if (!car) {
+        std::fprintf(stderr, "world_screenshots: no FrameworkTestCar (is the content generated?)\n");
+        return false;
+    }
+    auto* driver = go->GetComponent<TestCarInput>();
+    driver->useAxes = false;
+    auto look = [&](const eng::Vector3& offset) {
+        eng::Vector3 p = go->transform()->position();
+        eng::Vector3 eye = p + offset;
+        eng::Vector3 d = p + eng::Vector3(0, 0.8f, 0) - eye;
+        float yaw = std::atan2(d.x, d.z) * eng::Mathf::Rad2Deg;
+        float pitch = std::atan2(-d.y, std::hypot(d.x, d.z)) * eng::Mathf::Rad2Deg;
+        fly->SetView(eye, yaw, pitch);
+    };
+    if (auto* l = go->GetComponent<CarLighting>()) l->SwitchMainLights();
+    if (auto* engine = go->GetComponentInChildren<DamageableObject>()) (void)engine;
+    car->StartEngine();
+    Steps(app, 30);
+    // The engine as a damaged part: smoke by health.
+    if (auto* smoke = go->transform()->Find("Effects/EngineSmoke50")) smoke->gameObject()->SetActive(true);
+    driver->brakeReverse = 1;  // brake lamps lit
+    Steps(app, 20);
+    look({-4.5f, 1.8f, 6.5f});
+    Steps(app, 2);
+    Save(out, "framework_lamps.png");
+    driver->brakeReverse = 0;
+    driver->acceleration = 1;
+    Steps(app, 150);
+    driver->acceleration = 0.6f;
+    driver->handBrake = true;
+    driver->horizontal = 1;
+    for (int i = 0; i < 25; ++i) {
+        Steps(app, 1);
+        look({-7, 3.5f, -7});
+    }
+    Save(out, "framework_skid.png");
+    driver->handBrake = false;
+    driver->horizontal = 0;
+    driver->acceleration = 0;
+    driver->brakeReverse = 1;
+    Steps(app, 90);
+    driver->brakeReverse = 0;
+    // Into the nearest wall to the east, then a look at the front.
+    car->transform()->SetRotation(eng::Quaternion::Euler(0, 90, 0));
+    car->RB()->SetRotation(eng::Quaternion::Euler(0, 90, 0));
+    driver->acceleration = 1;
+    Steps(app, 120);
+    driver->acceleration = 0;
+    Steps(app, 30);
+    look({1.2f, 2.6f, -4.2f});
+    Steps(app, 2);
+    Save(out, "framework_dent.png");
+    return failed == 0;
+}
+
 int main(int argc, char** argv) {
     std::string mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
     if (!mode.empty()) {
@@ -125,6 +194,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
+    if (mode == "--framework") return FrameworkShots(app, out) ? 0 : 1;
     if (mode == "--ride") {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
