@@ -15,6 +15,7 @@
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
 #include "tools/contentgen/Garage.h"
+#include "tools/contentgen/Challenges.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
@@ -857,13 +858,14 @@ ContentFiles World::Build() {
             roots.push_back(sea_);
             roots.push_back(group("Seabed", seabed_));
             roots.push_back(group("RestrictedAreas", restricted_));
-            roots.push_back(emit::Object("TrafficManager"));
+            roots.push_back(challenges::TrafficManagerObject(emit::Object("TrafficManager")));
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
             missions::AddToRiding(roots);
             roots.push_back(screens::SoundPlayer());
             roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
+            roots.push_back(challenges::RidingCanvas(uiLayer));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -906,6 +908,10 @@ ContentFiles World::Build() {
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
     garage::AddFiles(out_, garageDesc, garageTuning);
     riders::AddFiles(out_, layerOf);
+    challenges::AddFiles(out_, Open("map/challenges.json"), [this](double x, double z) -> std::optional<double> {
+        auto h = base_.RayDown(x, z, 1000);
+        return h ? std::optional<double>(h->y) : std::nullopt;
+    }, uiLayer, trig);
     sounds::AddBikeClips(out_);
     framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);

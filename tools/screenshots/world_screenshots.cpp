@@ -9,6 +9,7 @@
 //                                        a restricted area and the bike brought back; free_*.png
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
+//   world_screenshots --challenge [out-dir] the time trial, the parkour and a pick-up ridden with their HUD
 //   world_screenshots --framework [out-dir] the framework test car with its lamps on: standing with
 //                                        engine smoke, a hand-brake skid, dented after a wall
 // The default out-dir is build/screenshots.
@@ -42,6 +43,7 @@
 #include "game/vehicles/framework/TestCarInput.h"
 #include "game/vehicles/framework/VehicleLights.h"
 #include "game/world/DevFlyCamera.h"
+#include "tools/screenshots/ChallengeShots.h"
 #include "tools/screenshots/Shots.h"
 
 namespace {
@@ -251,6 +253,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
     if (mode == "--missions") return MissionShots(app, out) ? 0 : 1;
+    if (mode == "--challenge") return shots::ChallengeShots(app, out) ? 0 : 1;
     if (mode == "--framework") return FrameworkShots(app, out) ? 0 : 1;
     if (mode == "--ride") {
         eng::SceneManager::LoadScene(2);
