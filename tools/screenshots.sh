@@ -10,6 +10,6 @@ out=${1:-build/screenshots}
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
 cmake --build build -j6 --target world_screenshots
 mkdir -p "$out"
-for mode in "" --ride --fpv --rider --tricks --menu --minute --garage --missions --challenge --cars; do
+for mode in "" --ride --fpv --rider --tricks --menu --minute --garage --missions --challenge --cars --framework; do
   xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" build/tools/world_screenshots $mode "$out"
 done

@@ -13,6 +13,8 @@
 //   world_screenshots --challenge [out-dir] the time trial, the parkour and a pick-up ridden with their HUD
 //   world_screenshots --cars [out-dir]   five AI cars on the city route after 25 s: behind one of
 //                                        them and over a corner; cars_street/cars_corner.png
+//   world_screenshots --framework [out-dir] the framework test car with its lamps on: standing with
+//                                        engine smoke, a hand-brake skid, dented after a wall
 // The default out-dir is build/screenshots.
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,9 @@
 #include "game/garage/ManagerMenu.h"
 #include "game/vehicles/kadrel/Kadrel_AICarController.h"
 #include "game/services/RemoteConfigService.h"
+#include "game/vehicles/framework/CarController.h"
+#include "game/vehicles/framework/TestCarInput.h"
+#include "game/vehicles/framework/VehicleLights.h"
 #include "game/world/DevFlyCamera.h"
 #include "tools/screenshots/ChallengeShots.h"
 #include "tools/screenshots/Shots.h"
@@ -172,6 +177,70 @@ bool MissionShots(eng::App& app, const std::filesystem::path& out) {
 
 }  // namespace
 
+/// The framework test car seen from beside and behind: lamps, smoke, a skid, a dent.
+bool FrameworkShots(eng::App& app, const std::filesystem::path& out) {
+    auto* fly = DevFlyCamera::StartFlyOver();
+    Steps(app, 3);
+    eng::SceneManager::LoadScene("FrameworkTest", eng::LoadSceneMode::Additive);
+    Steps(app, 3);
+    if (auto* hud = eng::GameObject::Find("THE MANAGER")) hud->SetActive(false);
+    auto* go = eng::GameObject::Find("FrameworkTestCar");
+    auto* car = go ? go->GetComponent<CarController>() : nullptr;
+    if (!car) {
+        std::fprintf(stderr, "world_screenshots: no FrameworkTestCar (is the content generated?)\n");
+        return false;
+    }
+    auto* driver = go->GetComponent<TestCarInput>();
+    driver->useAxes = false;
+    auto look = [&](const eng::Vector3& offset) {
+        eng::Vector3 p = go->transform()->position();
+        eng::Vector3 eye = p + offset;
+        eng::Vector3 d = p + eng::Vector3(0, 0.8f, 0) - eye;
+        float yaw = std::atan2(d.x, d.z) * eng::Mathf::Rad2Deg;
+        float pitch = std::atan2(-d.y, std::hypot(d.x, d.z)) * eng::Mathf::Rad2Deg;
+        fly->SetView(eye, yaw, pitch);
+    };
+    if (auto* l = go->GetComponent<CarLighting>()) l->SwitchMainLights();
+    if (auto* engine = go->GetComponentInChildren<DamageableObject>()) (void)engine;
+    car->StartEngine();
+    Steps(app, 30);
+    // The engine as a damaged part: smoke by health.
+    if (auto* smoke = go->transform()->Find("Effects/EngineSmoke50")) smoke->gameObject()->SetActive(true);
+    driver->brakeReverse = 1;  // brake lamps lit
+    Steps(app, 20);
+    look({-4.5f, 1.8f, 6.5f});
+    Steps(app, 2);
+    Save(out, "framework_lamps.png");
+    driver->brakeReverse = 0;
+    driver->acceleration = 1;
+    Steps(app, 150);
+    driver->acceleration = 0.6f;
+    driver->handBrake = true;
+    driver->horizontal = 1;
+    for (int i = 0; i < 25; ++i) {
+        Steps(app, 1);
+        look({-7, 3.5f, -7});
+    }
+    Save(out, "framework_skid.png");
+    driver->handBrake = false;
+    driver->horizontal = 0;
+    driver->acceleration = 0;
+    driver->brakeReverse = 1;
+    Steps(app, 90);
+    driver->brakeReverse = 0;
+    // Into the nearest wall to the east, then a look at the front.
+    car->transform()->SetRotation(eng::Quaternion::Euler(0, 90, 0));
+    car->RB()->SetRotation(eng::Quaternion::Euler(0, 90, 0));
+    driver->acceleration = 1;
+    Steps(app, 120);
+    driver->acceleration = 0;
+    Steps(app, 30);
+    look({1.2f, 2.6f, -4.2f});
+    Steps(app, 2);
+    Save(out, "framework_dent.png");
+    return failed == 0;
+}
+
 int main(int argc, char** argv) {
     std::string mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
     if (!mode.empty()) {
@@ -225,6 +294,7 @@ int main(int argc, char** argv) {
         Save(out, "cars_corner.png");
         return failed ? 1 : 0;
     }
+    if (mode == "--framework") return FrameworkShots(app, out) ? 0 : 1;
     if (mode == "--ride") {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
