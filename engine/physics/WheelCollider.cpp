@@ -1,6 +1,7 @@
 #include "engine/physics/WheelCollider.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,9 +16,9 @@ namespace {
 constexpr float kMinSlipSpeed = 1.0f;  // m/s; below it slips are measured against this speed
 constexpr float kPi = 3.14159265358979f;
 constexpr float kMinGroundCos = 0.1f;  // ground faces steeper than about 84 degrees to the wheel's up do not count
-constexpr float kHoldSpeed = 0.1f;     // m/s; a locked tyre sliding slower than this takes hold
+constexpr float kHoldSpeed = 0.5f;     // m/s; a locked tyre sliding slower than this takes hold
 constexpr float kHoldBias = 0.2f;      // share of the drift from the held point taken back per step
-constexpr float kHoldSlack = 0.05f;    // m; a held point left further behind is let go
+constexpr float kHoldSlack = 0.05f;    // m; a held point left further behind (a teleport) starts afresh
 
 // Velocity at `pt` per unit impulse along `dir` at `at`: the body's linear and turning response,
 // with its frozen axes taken out on both sides the way the solver sees them.
@@ -287,14 +288,17 @@ bool WheelCollider::Hold(Rigidbody* rb, Rigidbody* other, const RaycastHit& ray,
     Transform* ground = ray.collider ? ray.collider->transform() : nullptr;
     if (!ground || !(load > 0)) return false;
     int groundId = ray.collider->GetInstanceID();
+    if (vF * vF + vS * vS > kHoldSpeed * kHoldSpeed) return false;
     if (!held_ || heldGround_ != groundId) {
-        if (vF * vF + vS * vS > kHoldSpeed * kHoldSpeed) return false;
         held_ = true;
         heldGround_ = groundId;
         heldPoint_ = ground->InverseTransformPoint(ray.point);
     }
     Vector3 drift = ground->TransformPoint(heldPoint_) - ray.point;
-    if (drift.sqrMagnitude() > kHoldSlack * kHoldSlack) return false;
+    if (drift.sqrMagnitude() > kHoldSlack * kHoldSlack) {
+        heldPoint_ = ground->InverseTransformPoint(ray.point);
+        drift = Vector3::zero;
+    }
     float wantF = -vF + kHoldBias * Vector3::Dot(drift, fwd) / dt;
     float wantS = -vS + kHoldBias * Vector3::Dot(drift, side) / dt;
 
@@ -314,12 +318,11 @@ bool WheelCollider::Hold(Rigidbody* rb, Rigidbody* other, const RaycastHit& ray,
     float holdS = (k[0][0] * wantS - k[1][0] * wantF) / det / dt;
 
     auto peak = [](const WheelFrictionCurve& c) { return std::max(c.extremumValue, c.asymptoteValue) * std::max(0.0f, c.stiffness); };
-    // The brake keeps the wheel still while it carries the tyre's torque and the motor's.
-    float brakeLo = (motorTorque - brakeTorque) / radius, brakeHi = (motorTorque + brakeTorque) / radius;
     float gripF = peak(forwardFriction) * load, gripS = peak(sidewaysFriction) * load;
-    if (!std::isfinite(holdF) || !std::isfinite(holdS) || holdF < std::max(-gripF, brakeLo) ||
-        holdF > std::min(gripF, brakeHi) || std::abs(holdS) > gripS)
-        return false;
+    if (!std::isfinite(holdF) || !std::isfinite(holdS) || !(gripF > 0) || !(gripS > 0)) return false;
+    if ((holdF / gripF) * (holdF / gripF) + (holdS / gripS) * (holdS / gripS) > 1) return false;
+    // The brake keeps the wheel still while it carries the tyre's torque and the motor's.
+    if (holdF * radius < motorTorque - brakeTorque || holdF * radius > motorTorque + brakeTorque) return false;
     fx = holdF;
     fy = holdS;
     return true;

@@ -11,15 +11,17 @@ namespace {
 struct RestCase {
     const char* name;
     Vector3 centre;  ///< centre of mass, set again every step the way a game script does
-    float slope;     ///< degrees the ground rises along the body's heading
+    float slope;     ///< degrees the ground rises along the body's heading (or across it)
+    bool across = false;
+    float drop = 0;  ///< metres above its resting height it is let go from
 };
 }  // namespace
 
 class WheelRestTest : public PhysicsTest, public ::testing::WithParamInterface<RestCase> {
 protected:
-    void SlopedGround(float degrees) {
+    void SlopedGround(float degrees, bool across) {
         GameObject* g = Ground();
-        g->transform()->SetRotation(Quaternion::Euler(-degrees, 0, 0));
+        g->transform()->SetRotation(across ? Quaternion::Euler(0, 0, degrees) : Quaternion::Euler(-degrees, 0, 0));
         g->transform()->SetPosition({0, -0.5f / std::cos(degrees * 3.14159265f / 180), 0});
     }
     void Settle(Vehicle& v, int steps) {
@@ -31,8 +33,8 @@ protected:
 };
 
 TEST_P(WheelRestTest, ABrakedBodyParkedForAMinuteKeepsItsPlace) {
-    SlopedGround(GetParam().slope);
-    auto v = TwoWheeler({0, 0.7f, 0});
+    SlopedGround(GetParam().slope, GetParam().across);
+    auto v = TwoWheeler({0, 0.7f + GetParam().drop, 0});
     v.front->brakeTorque = v.rear->brakeTorque = 100;
     Settle(v, 100);
     Vector3 start = v.body->position();
@@ -53,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Centres, WheelRestTest,
                          ::testing::Values(RestCase{"Middle", {0, 0, 0}, 0}, RestCase{"High", {0, 0.4f, 0.05f}, 0},
                                            RestCase{"HighAndBack", {0, 0.5f, -0.1f}, 0},
                                            RestCase{"UpASlope", {0, 0.4f, 0}, 5},
-                                           RestCase{"DownASlope", {0, 0.4f, 0}, -5}),
+                                           RestCase{"DownASlope", {0, 0.4f, 0}, -5},
+                                           RestCase{"AcrossASlope", {0, 0.4f, 0}, 5, true},
+                                           RestCase{"LetGoFromHalfAMetre", {0, 0.4f, 0}, 0, false, 0.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PushCase {

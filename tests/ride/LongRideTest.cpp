@@ -168,7 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParkCase{"Industry", 4, {-1100, -1150, 0, 1300, -0.3}, false},
                       ParkCase{"IndustryBraked", 4, {-1100, -1150, 0, 1300, -0.3}, true},
                       ParkCase{"PortNewV2", 6, {1618, -260, 0, 520, 3.5}, false},
-                      ParkCase{"PortNewV2Braked", 6, {1618, -260, 0, 520, 3.5}, true}),
+                      ParkCase{"PortNewV2Braked", 6, {1618, -260, 0, 520, 3.5}, true},
+                      // The hills' flanks: a gentle one across the slope, and 11 degrees facing uphill
+                      // with the hand brake (the bike rocked on its tyres there and turned round).
+                      ParkCase{"OffRoadAcrossAGentleSlope", 5, {-1100, 600, 180, 0, 10.7}, false},
+                      ParkCase{"OffRoadUphillBraked", 5, {-1200, 640, 180, 0, 32.9}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Braking, FromSpeedTheBrakeStopsTheBike) {
