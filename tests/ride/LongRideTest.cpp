@@ -115,6 +115,8 @@ struct Standing {
     void Start(const BikeState& b) { x0 = b.x, z0 = b.z, yaw0 = b.yaw, low = high = b.y; }
     void Sample(const BikeState& b) { low = std::min(low, b.y), high = std::max(high, b.y); }
     void Check(const BikeState& end) const {
+        std::printf("parked a minute: crept %.3f m, turned %.2f deg, rose and fell %.3f m\n", std::hypot(end.x - x0, end.z - z0),
+                    DeltaAngle(yaw0, end.yaw), high - low);
         EXPECT_LT(std::hypot(end.x - x0, end.z - z0), 0.05) << "crept";
         EXPECT_LT(std::fabs(DeltaAngle(yaw0, end.yaw)), 1.0) << "turned on the spot";
         EXPECT_LT(high - low, 0.02) << "hopped";
@@ -130,6 +132,7 @@ void StandAMinute(Ride& ride) {
         s.Sample(ride.State());
     }
     s.Check(ride.State());
+    EXPECT_TRUE(ride.lastError.empty()) << ride.lastError;
 }
 
 struct ParkCase {
@@ -158,7 +161,6 @@ TEST_P(ParkedOnARoad, AMinuteStandingWithoutHopTurnOrCreep) {
     if (c.brake) ride.Send({{"cmd", "key"}, {"name", "Jump"}, {"down", true}});
     ride.Advance(2);
     StandAMinute(ride);
-    EXPECT_TRUE(ride.lastError.empty()) << ride.lastError;
 }
 
 INSTANTIATE_TEST_SUITE_P(
