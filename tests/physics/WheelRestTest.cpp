@@ -85,3 +85,21 @@ TEST_P(WheelGripTest, APushBeyondTheGripMovesAParkedBody) {
 INSTANTIATE_TEST_SUITE_P(Directions, WheelGripTest,
                          ::testing::Values(PushCase{"Along", Vector3::forward}, PushCase{"Across", Vector3::right}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class WheelOnABodyTest : public PhysicsTest {};
+
+// Held on a light loose board, the tyres push the board as much as it pushes them: neither is
+// thrown about and the body stays on it.
+TEST_F(WheelOnABodyTest, ABodyParkedOnALooseBoardStaysOnIt) {
+    Ground();
+    GameObject* board = Box("Board", {0, 0.05f, 0}, {2, 0.1f, 3}, 20);
+    auto v = TwoWheeler({0, 0.8f, 0});
+    v.front->brakeTorque = v.rear->brakeTorque = 100;
+    Steps(100);
+    Vector3 start = v.body->position(), boardStart = board->transform()->position();
+    for (int i = 0; i < 3000; ++i) Steps(1);
+    EXPECT_LT(Vector3::ProjectOnPlane(v.body->position() - start, Vector3::up).magnitude(), 0.03f);
+    EXPECT_LT(Vector3::ProjectOnPlane(board->transform()->position() - boardStart, Vector3::up).magnitude(), 0.03f);
+    EXPECT_LT(v.body->velocity().magnitude(), 0.05f);
+    EXPECT_TRUE(v.front->isGrounded() && v.rear->isGrounded());
+}
