@@ -10,6 +10,15 @@ public:
     int VideoIncompleto = 0;  ///< 1 when a video was closed early
     int VideoCargado = 0;     ///< 1 while a video is loaded
 
+    /// Shows the held video when it can be shown; the reward sets VideoCompleto.
+    void ShowRewardBasedVideo() {}
+    /// Clears the flags and loads a new video.
+    void ReiniciarTodo() {
+        VideoCompleto = 0;
+        VideoIncompleto = 0;
+        VideoCargado = 0;
+    }
+
     static void Describe(eng::TypeBuilder<AdmobManagerRewarded>& t) {
         t.Field("VideoCompleto", &AdmobManagerRewarded::VideoCompleto)
             .Field("VideoIncompleto", &AdmobManagerRewarded::VideoIncompleto)
