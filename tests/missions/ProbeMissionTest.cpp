@@ -44,11 +44,12 @@ TEST_F(ProbeMission, ATimeTrialAndASpeedTrapStartAtTheirTemplatePosesWithTheMiss
     Pref("RadarInt", 3);
     Ride();
     Seconds(1);
-    Json race = Find("Race2(Clone)"), radar = Find("RadarChallenge3(Clone)");
+    Json race = Find("Carrera(Clone)"), radar = Find("RadarChallenge3(Clone)");
     ASSERT_TRUE(race["exists"]);
     ASSERT_TRUE(radar["exists"]);
-    EXPECT_LT(Dist(race["position"], {100, 3.5, -100}), 1e-3);
-    EXPECT_LT(Dist(radar["position"], {170, 3.5, -160}), 1e-3);
+    // Each gate stands on its own mission's first path point.
+    EXPECT_LT(Dist(Find("Carrera(Clone)/Checkpoint")["position"], {260, 3.5, 90}), 1e-3);
+    EXPECT_LT(Dist(Find("RadarChallenge3(Clone)/Checkpoint")["position"], {170, 3.5, -30}), 1e-3);
     EXPECT_TRUE(Find("THE MANAGER/ButtonPauseRace")["active"]);
     EXPECT_FALSE(Find("THE MANAGER/ButtonPause")["active"]);
 }
