@@ -39,10 +39,10 @@ using eng::Vector3;
 
 namespace {
 
-/// An object of the loaded scenes by its exact name (names here may hold a "/"), else by path.
+/// An object of the loaded scenes by its exact name (names here may hold a "/"), shown or not: the
+/// HUD keeps some panels hidden until their mission shows them.
 GameObject* FindNamed(const std::string& name) {
     std::function<GameObject*(GameObject*)> walk = [&](GameObject* g) -> GameObject* {
-        if (!g->activeInHierarchy()) return nullptr;
         if (g->name() == name) return g;
         for (auto* c : g->transform()->children())
             if (auto* hit = walk(c->gameObject())) return hit;

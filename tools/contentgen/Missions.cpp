@@ -86,17 +86,18 @@ const std::map<std::string, Place, std::less<>>& Places() {
         {"TextTimer", {{0.5, 1}, {0, -40}, {260, 44}, "00:00"}},
         {"TextTimeObjetivo", {{0.5, 1}, {0, -82}, {260, 30}, ""}},
         {"TextCheckpoints", {{0, 1}, {110, -40}, {120, 44}, "0"}},
-        {"TextCheckpointsTotal", {{0, 1}, {200, -40}, {120, 44}, "/0"}},
+        {"TextCheckpointsTotal", {{0, 1}, {200, -40}, {120, 44}, ""}},
         {"WrongWay", {{0.5, 0.5}, {0, 150}, {500, 60}, "WRONG WAY"}},
         {"CheckpointPassed", {{0.5, 0.5}, {0, 200}, {420, 50}, ""}},
         {"TextObjetivoRace", {{0.5, 1}, {0, -120}, {700, 36}, ""}},
         {"TextObjetivoRadar", {{0.5, 1}, {0, -120}, {700, 36}, ""}},
         {"TextObjetivoParkour", {{0.5, 1}, {0, -120}, {700, 36}, ""}},
-        {"PanelRadar", {{0, 0.5}, {130, 0}, {220, 200}, ""}},
-        {"TextSpeed", {{0, 0.5}, {130, 60}, {200, 36}, ""}},
-        {"TextMySpeed", {{0, 0.5}, {130, 10}, {200, 36}, ""}},
-        {"PanelActualSpeed", {{0, 0.5}, {130, -60}, {200, 40}, ""}},
-        {"TextActualSpeed", {{0, 0.5}, {130, -60}, {200, 36}, ""}},
+        {"PanelRadar", {{0, 0.5}, {130, 0}, {220, 220}, ""}},
+        {"SliderRadar", {{0.5, 0.5}, {0, -20}, {200, 16}, ""}},
+        {"TextSpeed", {{0.5, 0.5}, {0, 80}, {200, 36}, ""}},
+        {"TextMySpeed", {{0.5, 0.5}, {0, 30}, {200, 36}, ""}},
+        {"PanelActualSpeed", {{0.5, 0.5}, {0, -70}, {200, 44}, ""}},
+        {"TextActualSpeed", {{0.5, 0.5}, {0, -70}, {200, 36}, ""}},
         {"PanelFinish", {{0.5, 0.5}, {0, 0}, {640, 460}, ""}},
         {"Primero", {{0.5, 0.5}, {0, 180}, {560, 56}, "WINNER"}},
         {"Ultimo", {{0.5, 0.5}, {0, 180}, {560, 56}, "FAILED"}},
@@ -105,8 +106,8 @@ const std::map<std::string, Place, std::less<>>& Places() {
         {"TextFinalTime", {{0.5, 0.5}, {0, 40}, {560, 40}, ""}},
         {"TextFinalSpeed", {{0.5, 0.5}, {0, 40}, {560, 40}, ""}},
         {"TextReward", {{0.5, 0.5}, {0, -10}, {560, 40}, "REWARD"}},
-        {"TextContinue", {{0.5, 0.5}, {130, -225}, {220, 24}, "CONTINUE"}},
-        {"TextLeave", {{0.5, 0.5}, {130, -225}, {220, 24}, "LEAVE"}},
+        {"TextContinue", {{0.5, 0.5}, {0, 0}, {220, 40}, "CONTINUE"}},
+        {"TextLeave", {{0.5, 0.5}, {0, 0}, {220, 40}, "LEAVE"}},
         {"PanelX2", {{0.5, 0.5}, {0, 0}, {420, 200}, ""}},
         {"BConfirmarReward", {{0.5, 0.5}, {0, -40}, {240, 56}, "COLLECT x2"}},
         {"PanelGiftChallenge", {{0.5, 0.5}, {0, 0}, {480, 260}, ""}},
@@ -114,7 +115,7 @@ const std::map<std::string, Place, std::less<>>& Places() {
         {"ButtonSiguientePrueba5", {{0.5, 0.5}, {120, -80}, {220, 56}, "NEXT"}},
         {"TextPosition", {{1, 1}, {-260, -40}, {120, 44}, ""}},
         {"TextLaps", {{0, 1}, {110, -90}, {120, 44}, ""}},
-        {"TextLaps /3", {{0, 1}, {200, -90}, {120, 44}, ""}},
+        {"TextLaps /3", {{0, 1}, {200, -40}, {120, 44}, ""}},
         {"TextVUELTA", {{0, 1}, {40, -90}, {100, 44}, "LAP"}},
         {"InfoLap", {{0.5, 0.5}, {0, 120}, {400, 44}, "LAST LAP"}},
         {"TextCoins", {{0.5, 0.5}, {0, -50}, {560, 40}, "0"}},
@@ -123,11 +124,11 @@ const std::map<std::string, Place, std::less<>>& Places() {
         {"BCollectx2", {{0.5, 0.5}, {130, -120}, {220, 56}, "COLLECT x2"}},
         {"BCollectx2_new", {{0.5, 0.5}, {130, -120}, {220, 56}, "COLLECT x2"}},
         {"ButtonRestart", {{0.5, 0.5}, {-130, -190}, {220, 50}, "RETRY"}},
-        {"ButtonSiguientePrueba", {{0.5, 0.5}, {130, -190}, {220, 50}, "CONTINUE"}},
+        {"ButtonSiguientePrueba", {{0.5, 0.5}, {130, -190}, {220, 50}, ""}},
         {"ButtonContinuarDesafio", {{0.5, 0.5}, {130, -190}, {220, 50}, "NEXT"}},
         {"ButtonGoToGarage", {{0.5, 0.5}, {0, -250}, {220, 44}, "GARAGE"}},
-        {"PanelSuperior", {{0.5, 1}, {0, -30}, {300, 50}, ""}},
-        {"TextCoinsSuperior", {{0.5, 1}, {0, -30}, {300, 44}, "$ 0"}},
+        {"PanelSuperior", {{1, 1}, {-410, -40}, {240, 50}, ""}},
+        {"TextCoinsSuperior", {{0.5, 0.5}, {0, 0}, {240, 44}, "$ 0"}},
         {"ButtonRetryCheckpoint", {{1, 0.5}, {-110, 120}, {180, 50}, "RETRY"}},
         {"ButtonMinimap", {{0, 1}, {80, -140}, {120, 40}, "MAP"}},
         {"MapCanvas", {{0, 1}, {110, -250}, {200, 200}, ""}},
@@ -141,11 +142,14 @@ OJson HudObject(const missionhud::Entry& e, int id) {
     Place p;
     if (auto it = Places().find(name); it != Places().end()) p = it->second;
     if (e.kind == Kind::Button) return ButtonNode(name, id, p.anchor, p.pos, p.size, p.text);
-    OJson o = Node(name, id, name == "FadeOff" || name == "FondoInicial" || name == "Flash" ? Stretch() : Rect(p.anchor, p.pos, p.size));
+    const bool full = name == "FadeOff" || name == "FondoInicial" || name == "Flash" || name == "InfoRace" || name == "RaceUI";
+    OJson o = Node(name, id, full ? Stretch() : Rect(p.anchor, p.pos, p.size));
+    // Panels only the speed trap shows start hidden; the missions find their HUD hidden or not.
+    if (name == "PanelRadar" || name == "PanelPursuit" || name == "PanelGiftChallenge" || name == "PanelX2") o["active"] = false;
     switch (e.kind) {
         case Kind::Text: AddComp(o, TextComp(p.text, name == "TextCountdown" ? 110 : 30)); break;
         case Kind::Image:
-            AddComp(o, ImageComp(name == "FondoInicial" ? "#00000080" : name == "Flash" ? "#FFFFFF00" : "#12161CB0"));
+            AddComp(o, ImageComp(name == "FondoInicial" ? "#00000030" : name == "Flash" ? "#FFFFFF00" : "#12161CB0"));
             break;
         case Kind::Panel:
             for (auto& c : name == "FadeOff" ? Fades(0, "anim/FadeOff.json") : Fades()) AddComp(o, std::move(c));
@@ -221,10 +225,11 @@ const std::map<std::string, std::string, std::less<>>& Parents() {
             m[c] = "InfoRace";
         for (const char* c : {"Primero", "Ultimo", "MisionCompletada", "BienHecho", "TextFinalTime", "TextFinalSpeed", "TextReward",
                               "TextCoins", "BCollect", "BCollect_new", "BCollectx2_Resplandor", "BCollectx2", "BCollectx2_new",
-                              "PanelX2", "ButtonRestart", "ButtonSiguientePrueba", "TextContinue", "TextLeave", "BlockRedText",
+                              "PanelX2", "ButtonRestart", "ButtonSiguientePrueba", "BlockRedText",
                               "ButtonGoToGarage", "ButtonContinuarDesafio", "PanelGiftChallenge"})
             m[c] = "PanelFinish";
         m["BConfirmarReward"] = "PanelX2";
+        m["TextContinue"] = m["TextLeave"] = "ButtonSiguientePrueba";
         m["ButtonContinuarDesafio5"] = m["ButtonSiguientePrueba5"] = "PanelGiftChallenge";
         for (const char* c : {"SliderRadar", "PanelActualSpeed", "TextActualSpeed", "TextSpeed", "TextMySpeed"}) m[c] = "PanelRadar";
         m["TextCoinsSuperior"] = "PanelSuperior";
