@@ -25,6 +25,7 @@
 #include "game/missions/DisableUI.h"
 #include "game/missions/FadeOff.h"
 #include "game/missions/GhostPlayer.h"
+#include "game/missions/HudLookup.h"
 #include "game/missions/InterstitialStartChallenge.h"
 #include "game/services/AdmobManagerRewarded.h"
 #include "sdk/Analytics.h"
@@ -38,26 +39,6 @@ using eng::Prefs;
 using eng::Vector3;
 
 namespace {
-
-/// An object of the loaded scenes by its exact name (names here may hold a "/"), shown or not: the
-/// HUD keeps some panels hidden until their mission shows them.
-GameObject* FindNamed(const std::string& name) {
-    std::function<GameObject*(GameObject*)> walk = [&](GameObject* g) -> GameObject* {
-        if (g->name() == name) return g;
-        for (auto* c : g->transform()->children())
-            if (auto* hit = walk(c->gameObject())) return hit;
-        return nullptr;
-    };
-    for (int i = 0; i < eng::SceneManager::sceneCount(); ++i)
-        for (auto* root : eng::SceneManager::GetSceneAt(i).GetRootGameObjects())
-            if (auto* hit = walk(root)) return hit;
-    // "Parent/Child": the child of the object found by the first name.
-    if (auto slash = name.find('/'); slash != std::string::npos)
-        if (auto* parent = FindNamed(name.substr(0, slash)))
-            for (auto* c : parent->transform()->children())
-                if (c->gameObject()->name() == name.substr(slash + 1)) return c->gameObject();
-    return nullptr;
-}
 
 struct ClassRule {
     const char* codes;  // space-separated class codes
@@ -132,7 +113,7 @@ void CheckpointMission::Awake() {
         "ButtonContinuarDesafio5", "ButtonSiguientePrueba5", "PanelSuperior", "TextCoinsSuperior", "SoundCountMoney",
         "MapCanvas", "ButtonMinimap", "ButtonSalirP"};
     for (const char* n : kNames) {
-        if (auto* g = FindNamed(n)) hud_[n] = g;
+        if (auto* g = missionhud::FindNamed(n)) hud_[n] = g;
         else eng::Log::Warning(fmt::format("{}: HUD object \"{}\" is missing from the scene; left alone", Mode(), n), gameObject());
     }
     if (auto* g = GameObject::Find("KadrelCamera")) camera_ = g->GetComponent<Kadrel_Camera>();
