@@ -57,7 +57,7 @@ TEST_F(ProbeMission, ATimeTrialAndASpeedTrapStartAtTheirTemplatePosesWithTheMiss
 TEST_F(ProbeMission, AFreeRideHidesTheMissionHudAndAFallIntoTheHarbourBringsTheBikeBack) {
     Ride();
     Seconds(1);
-    EXPECT_FALSE(Find("THE MANAGER/PanelFinish")["active"]);
+    EXPECT_FALSE(Find("THE MANAGER/RaceUI/PanelFinish")["active"]);
     EXPECT_TRUE(Find("THE MANAGER/ButtonPause")["active"]);
     p->SendOk({{"cmd", "set"}, {"object", "Player(Clone)"}, {"component", "Rigidbody"}, {"field", "position"}, {"value", {1500, -3, 700}}});
     p->SendOk({{"cmd", "set"}, {"object", "Player(Clone)"}, {"component", "Rigidbody"}, {"field", "velocity"}, {"value", {0, 0, 0}}});
@@ -109,12 +109,12 @@ TEST_F(ProbeMission, ATimeTrialRiddenGateByGateEndsInTheRewardPaidOnceAndTheLeav
         EXPECT_EQ(Get(gate, "Contrarreloj", "TotalCheckpoints"), k + 1) << "gate " << k;
     }
     Seconds(6);
-    EXPECT_TRUE(Find("THE MANAGER/PanelFinish/MisionCompletada")["active"]);
-    p->SendOk({{"cmd", "call"}, {"object", "THE MANAGER/PanelFinish/BCollect_new"}, {"component", "Button"}, {"method", "Press"}});
-    p->SendOk({{"cmd", "call"}, {"object", "THE MANAGER/PanelFinish/BCollect_new"}, {"component", "Button"}, {"method", "Press"}});
+    EXPECT_TRUE(Find("THE MANAGER/RaceUI/PanelFinish/MisionCompletada")["active"]);
+    p->SendOk({{"cmd", "call"}, {"object", "THE MANAGER/RaceUI/PanelFinish/BCollect_new"}, {"component", "Button"}, {"method", "Press"}});
+    p->SendOk({{"cmd", "call"}, {"object", "THE MANAGER/RaceUI/PanelFinish/BCollect_new"}, {"component", "Button"}, {"method", "Press"}});
     EXPECT_EQ(p->SendOk({{"cmd", "prefs_get"}, {"key", "coins"}})["int"], 6000) << "class C pays 5000, once";
     Seconds(1);
-    p->SendOk({{"cmd", "call"}, {"object", "THE MANAGER/PanelFinish/ButtonSiguientePrueba"}, {"component", "Button"}, {"method", "Press"}});
+    p->SendOk({{"cmd", "call"}, {"object", "THE MANAGER/RaceUI/PanelFinish/ButtonSiguientePrueba"}, {"component", "Button"}, {"method", "Press"}});
     Seconds(1.5);
     EXPECT_FALSE(Find("Carrera(Clone)")["exists"]);
     EXPECT_EQ(p->SendOk({{"cmd", "prefs_get"}, {"key", "TimeTrialInt"}})["int"], 0);

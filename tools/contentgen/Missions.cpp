@@ -235,6 +235,10 @@ const std::map<std::string, std::string, std::less<>>& Parents() {
         m["TextCoinsSuperior"] = "PanelSuperior";
         for (const char* c : {"TextObjetivoRace", "TextObjetivoRadar", "TextObjetivoParkour", "TextObjetivoEntrega"}) m[c] = "FondoInicial";
         m["ButtonReiniciarP"] = m["ButtonSalirP"] = "PanelPause";
+        // The mission HUD's root: the end of a mission hides it whole.
+        for (const char* c : {"TextCountdown", "InfoRace", "TextCheckpoints", "InfoLap", "CheckpointPassed", "WrongWay", "Flash",
+                              "TextObjetivoPursuit", "PanelPursuit", "PanelRadar", "PanelFinish"})
+            m[c] = "RaceUI";
         m["ButtonSalirPT"] = "TutorialPanel";
         return m;
     }();

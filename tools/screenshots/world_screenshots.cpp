@@ -168,7 +168,7 @@ bool TimeTrialShots(eng::App& app, const std::filesystem::path& out) {
     Save(out, "mission_collected.png");
     bool ok = mission->finished();
     mission->continuar();  // back to free ride, the keys zeroed for the next run of the tool
-    Steps(app, 45);
+    Steps(app, 120);  // past the fade
     Save(out, "mission_left.png");
     return failed == 0 && ok;
 }
