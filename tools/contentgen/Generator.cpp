@@ -1,4 +1,5 @@
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/Riders.h"
 
 #include <algorithm>
 #include <deque>
@@ -13,6 +14,8 @@
 
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
+#include "tools/contentgen/Garage.h"
+#include "tools/contentgen/Challenges.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
@@ -819,6 +822,8 @@ ContentFiles World::Build() {
     const texts::Localization localization = texts::AddTables(textsDesc, out_);
     effects::AddFiles(Open("map/sound_effects.json"), out_);
     const int uiLayer = LayerIndex("UI");
+    Node garageDesc = Open("map/garage.json");
+    const bikes::Tuning garageTuning = bikes::LoadTuning(Open("map/bikes.json"));
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
 
@@ -844,6 +849,7 @@ ContentFiles World::Build() {
             roots.push_back(surfaces::LightingObject());
         } else if (index == 1) {
             roots = screens::Menu(screensDesc, uiLayer);
+            garage::AddToMenu(roots, garageDesc, garageTuning, uiLayer);
             roots.push_back(surfaces::LightingObject());
         } else if (index == 2) {
             roots.push_back(surfaces::LightingObject());
@@ -852,12 +858,14 @@ ContentFiles World::Build() {
             roots.push_back(sea_);
             roots.push_back(group("Seabed", seabed_));
             roots.push_back(group("RestrictedAreas", restricted_));
-            roots.push_back(emit::Object("TrafficManager"));
+            roots.push_back(challenges::TrafficManagerObject(emit::Object("TrafficManager")));
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
             missions::AddToRiding(roots);
             roots.push_back(screens::SoundPlayer());
+            roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
+            roots.push_back(challenges::RidingCanvas(uiLayer));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -898,6 +906,12 @@ ContentFiles World::Build() {
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
+    garage::AddFiles(out_, garageDesc, garageTuning);
+    riders::AddFiles(out_, layerOf);
+    challenges::AddFiles(out_, Open("map/challenges.json"), [this](double x, double z) -> std::optional<double> {
+        auto h = base_.RayDown(x, z, 1000);
+        return h ? std::optional<double>(h->y) : std::nullopt;
+    }, uiLayer, trig);
     sounds::AddBikeClips(out_);
     framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);
