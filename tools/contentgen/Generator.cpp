@@ -18,6 +18,7 @@
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
 #include "tools/contentgen/Fixed.h"
+#include "tools/contentgen/Framework.h"
 #include "tools/contentgen/Geometry.h"
 #include "tools/contentgen/Ground.h"
 #include "tools/contentgen/Roads.h"
@@ -310,7 +311,8 @@ void World::LoadLists() {
         OJson e{{"index", index}, {"name", name}, {"file", "scenes/" + name + ".json"}};
         build.push_back(e);
         if (s.Has("props")) subScenes.push_back(name);
-        if (index == 2 || s.Has("zone")) persistent.push_back(name);
+        // The framework's test scene rides beside the riding scene: the streaming must leave it.
+        if (index == 2 || s.Has("zone") || name == framework::kTestScene) persistent.push_back(name);
     }
     if (expect < 7) lists["scenes"].Fail("the build list needs scenes 0 to 6");
     out_["build_list.json"] = OJson{{"scenes", build}}.dump(1) + "\n";
@@ -848,6 +850,7 @@ ContentFiles World::Build() {
             roots.push_back(surfaces::LightingObject());
         } else if (index == 2) {
             roots.push_back(surfaces::LightingObject());
+            framework::TagGround(groundObjects_);
             roots.push_back(group("Ground", groundObjects_));
             roots.push_back(sea_);
             roots.push_back(group("Seabed", seabed_));
@@ -887,6 +890,8 @@ ContentFiles World::Build() {
             for (auto& [zone, scene] : propsScene)
                 if (zone != own) addArea(zone, scene, {scene});
             roots.push_back(group("Streaming", streaming));
+        } else if (name == framework::kTestScene) {
+            roots = framework::TestSceneObjects(layerOf, BikeSpawn());
         } else if (s.Has("props")) {
             std::string zone = s["props"].Str();
             if (!zones_.count(zone)) s["props"].Fail("unknown zone \"" + zone + "\"");
@@ -898,6 +903,7 @@ ContentFiles World::Build() {
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
     garage::AddFiles(out_, garageDesc, garageTuning);
     sounds::AddBikeClips(out_);
+    framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);
     // What the remote-configuration server answers when nothing else is set: the game's defaults.
     OJson server = OJson::object();
