@@ -55,6 +55,8 @@
 #include "game/vehicles/framework/CarController.h"
 #include "game/vehicles/framework/TestCarInput.h"
 #include "game/vehicles/framework/VehicleLights.h"
+#include "game/services/AdOverlay.h"
+#include "game/services/AdmobManagerInterstitial.h"
 #include "game/world/DevFlyCamera.h"
 #include "tools/screenshots/ChallengeShots.h"
 #include "tools/screenshots/Shots.h"
@@ -217,6 +219,40 @@ bool TimeTrialShots(eng::App& app, const std::filesystem::path& out) {
     Steps(app, 120);  // past the fade
     Save(out, "mission_left.png");
     return failed == 0 && ok;
+/// A returning player's second run: boot, the menu, the garage and its customisation hub, back, and
+/// the drive through a test interstitial into the city.
+bool MenuFlowShots(eng::App& app, const std::filesystem::path& out) {
+    eng::Prefs::OpenInMemory();
+    for (const char* key : {"firstCoins", "legacyBikesRefunded", "FirstGame", "Privacy", "firstMotoConf"}) eng::Prefs::SetInt(key, 1);
+    eng::Prefs::SetInt("coins", 12000);
+    eng::SceneManager::LoadScene(0);
+    for (int i = 0; i < 900 && eng::SceneManager::GetActiveScene().name() != "Menu"; ++i) app.Step();
+    Steps(app, 70);  // the scene-load gate's quiet window
+    auto* frame = eng::GameObject::Find("ManagerMenu");
+    auto* menu = frame ? frame->GetComponent<ManagerMenu>() : nullptr;
+    auto* ads = eng::GameObject::Find("AdmobInterstitial");
+    auto* interstitial = ads ? ads->GetComponent<AdmobManagerInterstitial>() : nullptr;
+    if (!menu || !interstitial) {
+        std::fprintf(stderr, "world_screenshots: the boot did not reach the menu with its ad manager\n");
+        return false;
+    }
+    interstitial->EnsureLoaded();  // the ads start-up would do this
+    Save(out, "menu_main.png");
+    menu->ClickGarage();
+    Steps(app, 40);
+    Save(out, "menu_garage.png");
+    menu->ClickCustomize();
+    Steps(app, 40);
+    Save(out, "menu_customize.png");
+    menu->ClickBack();
+    menu->ClickBack();
+    Steps(app, 40);
+    Save(out, "menu_back.png");
+    menu->ClickDrive();
+    Save(out, "menu_ad.png");
+    Steps(app, 30 * 8);
+    Save(out, "menu_drive.png");
+    return !failed;
 }
 
 }  // namespace
@@ -304,6 +340,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "world_screenshots: no window (is DISPLAY set?)\n");
         return 1;
     }
+    AdOverlay::Install();
     if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
     if (mode == "--missions") return MissionShots(app, out) ? 0 : 1;
     if (mode == "--timetrial") return TimeTrialShots(app, out) ? 0 : 1;
@@ -484,6 +521,7 @@ int main(int argc, char** argv) {
         return failed ? 1 : 0;
     }
     if (mode == "--garage") return GarageShots(app, out) ? 0 : 1;
+    if (mode == "--menuflow") return MenuFlowShots(app, out) ? 0 : 1;
     if (!mode.empty()) {
         std::fprintf(stderr, "world_screenshots: unknown option %s\n", mode.c_str());
         return 2;
