@@ -27,4 +27,11 @@ public:
     void ShowAdInterstitialFall() {}
     /// Hides the restart-bike panel if one is held (called by every rider reset).
     void HideRestartPanel() {}
+    /// Challenge-time tracking on and off (a challenge's run starts and ends).
+    void NotifyChallengeStarted() {}
+    void NotifyChallengeFinished() {}
+    /// Counts a retry and shows an interstitial when the retry rules allow; true when one shows.
+    bool TryShowChallengeRetryInterstitial() { return false; }
+    /// Shows an interstitial at a challenge's end when one can show now; true when one shows.
+    bool TryShowChallengeFinalInterstitial() { return false; }
 };
