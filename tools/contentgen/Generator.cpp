@@ -819,6 +819,10 @@ ContentFiles World::Build() {
     const texts::Localization localization = texts::AddTables(textsDesc, out_);
     effects::AddFiles(Open("map/sound_effects.json"), out_);
     const int uiLayer = LayerIndex("UI");
+    challenges::AddFiles(out_, Open("map/challenges.json"), [this](double x, double z) -> std::optional<double> {
+        auto h = base_.RayDown(x, z, 1000);
+        return h ? std::optional<double>(h->y) : std::nullopt;
+    }, uiLayer, trig);
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
 
@@ -858,6 +862,7 @@ ContentFiles World::Build() {
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
             roots.push_back(screens::SoundPlayer());
             roots.push_back(challenges::RidingCanvas(uiLayer));
+            roots.push_back(challenges::RidingServices(uiLayer));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -898,10 +903,6 @@ ContentFiles World::Build() {
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
-    challenges::AddFiles(out_, Open("map/challenges.json"), [this](double x, double z) -> std::optional<double> {
-        auto h = base_.RayDown(x, z, 1000);
-        return h ? std::optional<double>(h->y) : std::nullopt;
-    }, uiLayer, trig);
     sounds::AddBikeClips(out_);
     framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);
