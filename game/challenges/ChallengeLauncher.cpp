@@ -64,7 +64,8 @@ void ChallengeLauncher::Awake() {
         return;
     }
     Instance = this;
-    sceneReloader = SceneReloader::Shared();
+    // The world switcher is taken at the first switch: creating it makes a kept object, and loading
+    // the riding scene should add nothing beyond its own objects.
 }
 
 void ChallengeLauncher::OnEnable() {
@@ -128,7 +129,8 @@ eng::Routine ChallengeLauncher::Launch(std::shared_ptr<ChallengeData> data, eng:
     if (switchWorld) {
         auto done = std::make_shared<int>(0);  // 0 waiting, 1 switched, -1 failed
         const std::string scene = data->GetSceneNameToReload();
-        SceneReloader* reloader = sceneReloader ? sceneReloader.get() : SceneReloader::Shared();
+        if (!sceneReloader) sceneReloader = SceneReloader::Shared();
+        SceneReloader* reloader = sceneReloader.get();
         reloader->ReloadScene(scene, [done](bool success) { *done = success ? 1 : -1; });
         const double started = eng::Time::unscaledTime();
         while (*done == 0 && eng::Time::unscaledTime() - started < worldSwitchTimeout) co_await eng::NextFrame{};

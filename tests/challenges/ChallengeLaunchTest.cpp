@@ -188,8 +188,9 @@ TEST_F(ChallengeLaunchTest, AWorldSwitchThatNeverEndsCancelsTheLaunchInsteadOfFr
     auto data = std::make_shared<ChallengeData>(*Data("challenges/data/TimeTrial1"));
     data->sceneToReload = ChallengeScene::Port;
     launcher->worldSwitchTimeout = 1;
-    launcher->sceneReloader.reset();  // a switch the launcher cannot see finish: the shared reloader is stopped
+    // A switch that never reports back: the reloader is stopped.
     SceneReloader* reloader = SceneReloader::Shared();
+    launcher->sceneReloader = reloader;
     reloader->SetEnabled(false);
     reloader->gameObject()->SetActive(false);
     launcher->LaunchChallenge(data, nullptr, "spot");

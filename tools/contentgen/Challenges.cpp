@@ -415,6 +415,7 @@ OJson RidingCanvas(int uiLayer) {
     const int panel = kHudIds + 20, coins = kHudIds + 21, reward = kHudIds + 22, next = kHudIds + 30, retry = kHudIds + 32,
               close = kHudIds + 34;
     OJson result = Plate("FinalPanel", panel, uiLayer, {0.5, 0.5}, {0, 20}, {720, 430}, false);
+    result["components"][1]["fields"]["color"] = "#12161CF0";  // the result reads over a busy street
     AddComp(result, Comp("FinalPanelAnimator", {{"rewardBaseText", Ref(reward, "RichText")},
                                                 {"moneyText", Ref(coins, "RichText")},
                                                 {"nextChallengeButtonSlot", Ref(next)},
