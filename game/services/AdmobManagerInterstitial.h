@@ -72,6 +72,11 @@ public:
     void NotifyRewardedShown() { timerLimit = 0.1f; }
     void ResetGlobalAdCooldown() { timerLimit = 0.1f; }
     void SendEventTypeInterstitial();
+    /// After a crash: shows the restart-bike panel (called by the rider's fall); the crash restart flow
+    /// comes with the ad loading work.
+    void ShowAdInterstitialFall() {}
+    /// Hides the restart-bike panel if one is held (called by every rider reset).
+    void HideRestartPanel() {}
     /// Callbacks waiting for the ad on screen.
     size_t pendingCallbacks() const { return afterInterstitial_.size(); }
 

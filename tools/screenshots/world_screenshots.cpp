@@ -219,6 +219,8 @@ bool TimeTrialShots(eng::App& app, const std::filesystem::path& out) {
     Steps(app, 120);  // past the fade
     Save(out, "mission_left.png");
     return failed == 0 && ok;
+}
+
 /// A returning player's second run: boot, the menu, the garage and its customisation hub, back, and
 /// the drive through a test interstitial into the city.
 bool MenuFlowShots(eng::App& app, const std::filesystem::path& out) {
