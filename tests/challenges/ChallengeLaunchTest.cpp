@@ -116,7 +116,7 @@ TEST_F(ChallengeLaunchTest, AWonTimeTrialPaysOnceSavesItsStarAndChainsIntoTheNex
     Frames(60);
     ChallengeController* c = Running("TimeTrial1(Clone)");
     ASSERT_NE(c, nullptr);
-    Frames(100);  // the countdown
+    Frames(260);  // the intro: 4 s of banner, 4 s of countdown
     auto* seq = c->gameObject()->GetComponent<ChallengeSequencer>();
     ASSERT_TRUE(seq->IsCountdownFinished());
     for (int gate = 0; gate < 3; ++gate) Pass(c, gate);
