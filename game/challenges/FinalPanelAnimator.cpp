@@ -3,6 +3,7 @@
 #include "engine/content/Resources.h"
 #include "engine/ui/RectTransform.h"
 #include "game/challenges/FlyingCoinUI.h"
+#include "game/challenges/StarsRatingAnimator.h"
 
 ENG_COMPONENT(FinalPanelAnimator, eng::Behaviour);
 
@@ -17,6 +18,7 @@ void FinalPanelAnimator::Describe(eng::TypeBuilder<FinalPanelAnimator>& t) {
         .Field("nextChallengeButton", &FinalPanelAnimator::nextChallengeButton)
         .Field("retryButton", &FinalPanelAnimator::retryButton)
         .Field("closeButton", &FinalPanelAnimator::closeButton)
+        .Field("starsAnimator", &FinalPanelAnimator::starsAnimator)
         .Field("earnedStars", &FinalPanelAnimator::earnedStars)
         .Field("showStars", &FinalPanelAnimator::showStars)
         .Field("spinnerUI", &FinalPanelAnimator::spinnerUI)
@@ -72,6 +74,11 @@ void FinalPanelAnimator::SetCoinsVisualValue(int coins) {
 void FinalPanelAnimator::Play() {
     SetCoinsVisualValue(displayedCoins);
     gameObject()->SetActive(true);
+    if (StarsRatingAnimator* s = starsAnimator.get()) {
+        if (showStars) s->Play(earnedStars);
+        else s->HideAll();
+    }
+    if (RewardSpinnerUI* spinner = spinnerUI.get(); spinner && lastSpinnerEnabled) spinner->StartSpin();
     Show(MapCanvas, false);
 }
 

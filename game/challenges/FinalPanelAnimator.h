@@ -18,6 +18,7 @@
 #include <vector>
 
 class FlyingCoinUI;
+class StarsRatingAnimator;
 
 class FinalPanelAnimator : public eng::Behaviour {
 public:
@@ -27,6 +28,7 @@ public:
     eng::Handle<eng::GameObject> rewardedUnavailableMessage;
     eng::Handle<eng::GameObject> nextChallengeButtonSlot, retryButtonSlot, closeButtonSlot;
     eng::Handle<eng::ui::Button> nextChallengeButton, retryButton, closeButton;
+    eng::Handle<StarsRatingAnimator> starsAnimator;
     int earnedStars = 3;
     bool showStars = true;
     eng::Handle<RewardSpinnerUI> spinnerUI;

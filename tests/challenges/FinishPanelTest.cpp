@@ -12,6 +12,8 @@
 #include "game/challenges/FinalPanelAnimator.h"
 #include "game/challenges/FlyingCoinUI.h"
 #include "game/challenges/RewardSpinnerUI.h"
+#include "game/challenges/StarsRatingAnimator.h"
+#include "engine/ui/RectTransform.h"
 #include "game/services/AdmobManagerRewarded.h"
 
 namespace {
@@ -207,6 +209,48 @@ TEST_F(CoinFlightTest, ACoinIsHiddenThenSeenThenLandsAndARestartDropsTheFirstCal
     EXPECT_FALSE(go->activeSelf());
     EXPECT_NEAR(go->transform()->position().x, 100, 0.5f);
     eng::Time::SetTimeScale(1);
+}
+
+}  // namespace
+
+namespace {
+
+class StarsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto* go = eng::GameObject::Create("Stars");
+        go->SetActive(false);
+        stars = go->AddComponent<StarsRatingAnimator>();
+        for (int i = 0; i < 3; ++i) {
+            auto* s = eng::GameObject::Create("Star" + std::to_string(i));
+            s->AddComponent<eng::ui::RectTransform>()->anchoredPosition = {100.0f * i, 0};
+            stars->stars.push_back(s->AddComponent<eng::ui::Image>());
+        }
+        go->SetActive(true);
+    }
+    int Lit() const {
+        int n = 0;
+        for (auto& s : stars->stars) n += s->gameObject()->activeSelf() && s->color.r > 0.9f;
+        return n;
+    }
+    StarsRatingAnimator* stars = nullptr;
+};
+
+TEST_F(StarsTest, MoreStarsThanThereAreLightThemAllAndFewerThanNoneLightNone) {
+    struct Case { int play, lit; };
+    for (Case c : {Case{5, 3}, Case{-1, 0}, Case{2, 2}}) {
+        stars->Play(c.play);
+        eng::Runtime::AdvanceSeconds(2);
+        EXPECT_EQ(Lit(), c.lit) << c.play;
+        for (auto& s : stars->stars) {
+            EXPECT_TRUE(s->gameObject()->activeSelf());
+            EXPECT_NEAR(s->transform()->localScale().x, 1, 1e-3);
+        }
+        EXPECT_NEAR(stars->stars[2]->rectTransform()->anchoredPosition.y, 0, 1e-3) << "dropped home";
+    }
+    stars->HideAll();
+    for (auto& s : stars->stars) EXPECT_FALSE(s->gameObject()->activeSelf());
 }
 
 }  // namespace
