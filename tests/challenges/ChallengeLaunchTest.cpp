@@ -132,7 +132,7 @@ TEST_F(ChallengeLaunchTest, AWonTimeTrialPaysOnceSavesItsStarAndChainsIntoTheNex
     EXPECT_TRUE(panel->nextChallengeButtonSlot->activeSelf()) << "TimeTrial2 comes next";
     EXPECT_FALSE(panel->retryButtonSlot->activeSelf()) << "a won time trial offers no retry";
     EXPECT_EQ(panel->moneyText->text, FinalPanelAnimator::CoinsText(500)) << "the counter starts at the old balance";
-    Frames(30);
+    Frames(80);  // the coins fly, then the counter counts
     EXPECT_EQ(panel->moneyText->text, FinalPanelAnimator::CoinsText(1500));
 
     const int releasesBefore = eng::Log::Count(eng::LogLevel::Info, "mapa de la prueba anterior");
