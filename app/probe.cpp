@@ -166,6 +166,20 @@ std::string RequireString(const Json& cmd, const char* key) {
     return cmd[key].get<std::string>();
 }
 
+/// Builds a content template at a pose, as a mission spawns its cars: {"template", "position"[, "yaw"]}.
+Json Spawn(const Json& cmd) {
+    std::string path = RequireString(cmd, "template");
+    if (!cmd.contains("position")) Fail("\"position\" is required");
+    eng::Vector3 at = ToVec(cmd["position"], "position");
+    float yaw = cmd.contains("yaw") ? RequireFloat(cmd["yaw"], "yaw") : 0.0f;
+    auto t = eng::Resources::Load<eng::Template>(path);
+    if (!t) Fail("no template \"" + path + "\"");
+    eng::GameObject* go = eng::Instantiate(*t, at, eng::Quaternion::Euler(0, yaw, 0));
+    if (!go) Fail("template \"" + path + "\" could not be built");
+    return Ok({{"object", go->name()}});
+}
+
+
 /// The component named in the command: on the given object, or the first of its type anywhere.
 eng::Component* RequireComponent(const Json& cmd) {
     std::string type = RequireString(cmd, "component");
@@ -555,6 +569,7 @@ Json Handle(const Json& cmd, bool& quit) {
         return Ok({{"events", events}, {"next", since + static_cast<long>(events.size())}});
     }
     if (name == "raycast") return Raycast(cmd);
+    if (name == "spawn") return Spawn(cmd);
     if (name == "switch_world") {
         std::string error;
         int id = WorldSwitches::Start(cmd, error);

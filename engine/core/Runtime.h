@@ -19,6 +19,8 @@ public:
     /// After the behaviours' physics-step callbacks: wheels, the physics step, contact callbacks.
     virtual void OnFixedStep(float dt) {}
     virtual void OnAnimate(float dt) {}
+    /// After the behaviours' IK callbacks (the goals of this frame are set), before late frames.
+    virtual void OnAfterIK() {}
     virtual void OnRender() {}
     virtual void OnEndOfFrame() {}
     /// Lower runs first within a phase.
@@ -54,6 +56,7 @@ public:
     static void OnBehaviourAdded(Behaviour* b);
     static void ActivateBehaviour(Behaviour* b);    // Awake if needed, OnEnable, listing
     static void DeactivateBehaviour(Behaviour* b);  // OnDisable, unlisting
+    static void CountListeners(GameObject* go, const TypeInfo* t, int delta);
     static uint64_t NextSeq();
     /// First-frame callbacks of behaviours enabled since the last flush.
     static void FlushStarts();

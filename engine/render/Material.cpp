@@ -31,6 +31,10 @@ const std::vector<Shader>& Shaders() {
         {"Unlit/Texture", false, BlendMode::Opaque, 2000},
         {"Unlit/Transparent", false, BlendMode::Alpha, 3000},
         {"Custom/SegmentDisplay", false, BlendMode::Opaque, 2000},  // the bikes' dash readout
+        // The garage's bike paints: drawn lit like "Standard"; "_Livery" is kept on the material.
+        {"Mobile/MatCapNormal_Opaque", true, BlendMode::Opaque, 2000},
+        {"Custom/CarPaint_Opaque", true, BlendMode::Opaque, 2000},
+        {"Custom/CarPaintLight_Opaque", true, BlendMode::Opaque, 2000},
         {"Sprites/Default", false, BlendMode::Alpha, 3000},
         {"Particles/Standard Unlit", false, BlendMode::Alpha, 3000},
         {"Particles/Alpha Blended", false, BlendMode::Alpha, 3000},
@@ -119,7 +123,10 @@ Color Material::GetColor(const std::string& prop) const {
     if (it != colors_.end()) return it->second;
     return prop == "_Color" ? kWhite : prop == "_EmissionColor" ? Color::black : Color::clear;
 }
-void Material::SetColor(const std::string& prop, const Color& c) { colors_[prop] = c; }
+void Material::SetColor(const std::string& prop, const Color& c) {
+    colors_[prop] = c;
+    if (prop == "_Color") color_ = c;
+}
 float Material::GetFloat(const std::string& prop) const {
     auto it = floats_.find(prop);
     return it == floats_.end() ? 0.0f : it->second;

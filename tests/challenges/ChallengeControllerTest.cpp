@@ -164,7 +164,13 @@ TEST_F(TimeTrialTest, ACrashedBikeIsNotMovedByTheDistanceCheck) {
 }
 
 TEST_F(TimeTrialTest, ATeleportClearsTheCrashThroughTheRider) {
-    bike->gameObject()->AddComponent<BikeAnimation>();
+    // The rider is set up as the bike template sets it: off until its bike is known.
+    auto* riderGo = eng::GameObject::Create("Rider");
+    riderGo->SetActive(false);
+    auto* rider = riderGo->AddComponent<BikeAnimation>();
+    rider->myBike = bike->transform();
+    riderGo->SetActive(true);
+    bike->playerScript = rider;
     bike->crash = true;
     StartMap();
     EXPECT_FALSE(bike->crash);

@@ -8,7 +8,9 @@
 #include "tools/contentgen/Bikes.h"
 
 #include "tools/contentgen/BikeLooks.h"
+#include "tools/contentgen/Riders.h"
 #include "tools/contentgen/Cockpit.h"
+#include "tools/contentgen/Garage.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Sounds.h"
 
@@ -48,12 +50,13 @@ OJson Curve(const std::array<double, 5>& c, double stiffness) {
     return {{"extremumSlip", c[0]}, {"extremumValue", c[1]}, {"asymptoteSlip", c[2]}, {"asymptoteValue", c[3]}, {"stiffness", stiffness}};
 }
 
-OJson WheelCollider(const std::string& side, double z, int id, double mass, bool offRoad, const Drive& d) {
+OJson WheelCollider(const std::string& side, double z, int id, double mass, bool offRoad, const Drive& d, int groundMask) {
     OJson o = Node("WheelCollider" + side, {0, 0.05, z}, id);
     double spring = 140.0 * mass;  // about 4 cm of sag on each wheel
     AddComp(o, Comp("WheelCollider",
                     {{"radius", d.tyreRadius},
                      {"mass", 20},
+                     {"groundMask", groundMask},
                      {"wheelDampingRate", d.wheelDampingRate},
                      {"suspensionDistance", 0.2},
                      {"suspensionSpring", {{"spring", R(spring)}, {"damper", R(spring / 8)}, {"targetPosition", 0.5}}},
@@ -353,7 +356,8 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     bool offRoad = b.kind == "cross";
     enum : int { kRoot = 1, kBody = 10, kSteer = 11, kAxleF = 20, kWheelF = 21, kAxleB = 30, kWheelB = 31,
                  kColF = 40, kColB = 41, kMain = 50, kLamp = 60, kGearSound = 70, kCrashSound = 71,
-                 kSkid = 80, kSpark = 81, kSparkL = 90, kSparkR = 91, kSparkF = 92, kSparkB = 93 };
+                 kSkid = 80, kSpark = 81, kSparkL = 90, kSparkR = 91, kSparkF = 92, kSparkB = 93,
+                 kRider = 100, kGripL = 101, kGripR = 102, kPegL = 103, kPegR = 104, kPoseTargets = 110 };
 
     OJson root = Node("Player", spawn, kRoot);
     root["layer"] = layer("Player");
@@ -402,8 +406,10 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
                         {"ruedaTrasera", Ref(kColB, "WheelCollider")},
                         {"myRigidbody", Ref(kRoot, "Rigidbody")},
                         {"TestCollScript", Ref(kMain, "TestCollision")},
+                        {"playerScript", Ref(kRider, "BikeAnimation")},
                         {"bikeSetting", setting}}));
     AddComp(root, Comp("BikeSwitch"));
+    AddComp(root, riders::Director(kRoot, kRider));
 
     // The bike's collider, tagged for the world's triggers.
     OJson main = Node("Main", {0, 0.2, 0}, kMain);
@@ -416,17 +422,29 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     // The visual body that leans, with the handlebar.
     OJson body = Node("MainBody", {0, 0.25, 0}, kBody);
     AddBodyLooks(body, b.kind, b.color, b.accent, half);
-    OJson steer = Node("Handlebar", {0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)}, kSteer);
+    const V3 bar{0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)};
+    OJson steer = Node("Handlebar", bar, kSteer);
     AddChild(steer, Look("Bar", "box", {0, 0, 0}, {b.kind == "chopper" ? 0.85 : 0.66, 0.04, 0.04}, "#202020"));
+    const riders::Seat seat = riders::SeatFor(b.kind, half, bar);
+    AddChild(steer, riders::Grip("GripLeft", seat.leftGrip, kGripL));
+    AddChild(steer, riders::Grip("GripRight", seat.rightGrip, kGripR));
     AddChild(body, std::move(steer));
+    AddChild(body, riders::Peg("PegLeft", seat.leftPeg, kPegL));
+    AddChild(body, riders::Peg("PegRight", seat.rightPeg, kPegR));
+    OJson targets = Node("PoseTargets", {0, 0, 0});
+    for (auto& t : riders::PoseTargets(seat, kPoseTargets)) AddChild(targets, std::move(t));
+    AddChild(body, std::move(targets));
+    AddChild(body, riders::PlayerObject(seat, {kRider, kRoot, kMain, kGripL, kGripR, kPegL, kPegR, kPoseTargets}));
     const V3 shoulder = RiderShoulder(b.kind, half);
     const cockpit::Frame cockpitFrame{half, b.kind == "chopper" ? 0.62 : 0.52, {0, R(shoulder[1] + 0.2), R(shoulder[2] + 0.22)}};
     AddChild(body, cockpit::Anchor(cockpitFrame));
     AddChild(body, cockpit::Dash(cockpitFrame));
     AddChild(root, std::move(body));
 
-    AddChild(root, WheelCollider("Front", half, kColF, f.mass, offRoad, tuning.drive));
-    AddChild(root, WheelCollider("Back", -half, kColB, f.mass, offRoad, tuning.drive));
+    // Not the bike's own layers: the landing prediction casts with the rear wheel's mask too.
+    const int ground = ~((1 << 2) | (1 << layer("Player")) | (1 << layer("BikeCollXRoad")));
+    AddChild(root, WheelCollider("Front", half, kColF, f.mass, offRoad, tuning.drive, ground));
+    AddChild(root, WheelCollider("Back", -half, kColB, f.mass, offRoad, tuning.drive, ground));
     int crash = layer("Coche");
     AddChild(root, Wheel("Front", half, kAxleF, kWheelF, crash, b.accent));
     AddChild(root, Wheel("Back", -half, kAxleB, kWheelB, crash, b.accent));
@@ -451,6 +469,7 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     AddChild(root, Node("SparkFront", {0, 0.3, R(half + 0.3)}, kSparkF));
     AddChild(root, Node("SparkBack", {0, 0.3, R(-half - 0.3)}, kSparkB));
     AddChild(root, rig::WheelCamera(f.wheelbase));
+    garage::DressBike(root, index, b);
 
     return OJson{{"template", "Player"}, {"object", std::move(root)}};
 }

@@ -1,4 +1,5 @@
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/Riders.h"
 
 #include <algorithm>
 #include <deque>
@@ -13,6 +14,7 @@
 
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
+#include "tools/contentgen/Garage.h"
 #include "tools/contentgen/Challenges.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
@@ -21,11 +23,13 @@
 #include "tools/contentgen/Framework.h"
 #include "tools/contentgen/Geometry.h"
 #include "tools/contentgen/Ground.h"
+#include "tools/contentgen/Missions.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
 #include "tools/contentgen/SoundEffects.h"
 #include "tools/contentgen/Sounds.h"
 #include "tools/contentgen/Texts.h"
+#include "tools/contentgen/Cars.h"
 #include "tools/contentgen/Surfaces.h"
 
 namespace fs = std::filesystem;
@@ -823,6 +827,8 @@ ContentFiles World::Build() {
         auto h = base_.RayDown(x, z, 1000);
         return h ? std::optional<double>(h->y) : std::nullopt;
     }, uiLayer, trig);
+    Node garageDesc = Open("map/garage.json");
+    const bikes::Tuning garageTuning = bikes::LoadTuning(Open("map/bikes.json"));
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
 
@@ -848,6 +854,7 @@ ContentFiles World::Build() {
             roots.push_back(surfaces::LightingObject());
         } else if (index == 1) {
             roots = screens::Menu(screensDesc, uiLayer);
+            garage::AddToMenu(roots, garageDesc, garageTuning, uiLayer);
             roots.push_back(surfaces::LightingObject());
         } else if (index == 2) {
             roots.push_back(surfaces::LightingObject());
@@ -860,7 +867,11 @@ ContentFiles World::Build() {
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
+            missions::AddToRiding(roots);
+            for (auto& o : cars::RidingObjects(Open("map/cars.json"), layerOf, [this](double x, double z) { return GroundAt(x, z); }))
+                roots.push_back(std::move(o));
             roots.push_back(screens::SoundPlayer());
+            roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
             roots.push_back(challenges::RidingCanvas(uiLayer));
             roots.push_back(challenges::RidingServices(uiLayer));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
@@ -877,6 +888,7 @@ ContentFiles World::Build() {
                 roots.push_back(group(groupName.at(zone), content));
             }
             roots.push_back(group("ZoneVolumes", zoneVolumes));
+            roots.push_back(cars::NavMeshObject(name));
             roots.push_back(group("ZoneTargets", targets));
             // Over each other zone its props sub-scene; over the scene's own zone none, so that
             // riding home drops the others (and a world switch drops the props it now holds itself).
@@ -903,6 +915,8 @@ ContentFiles World::Build() {
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
+    garage::AddFiles(out_, garageDesc, garageTuning);
+    riders::AddFiles(out_, layerOf);
     sounds::AddBikeClips(out_);
     framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);
@@ -914,6 +928,18 @@ ContentFiles World::Build() {
     }
     out_["remote_config.json"] = server.dump(1) + "\n";
     rig::AddFiles(out_);
+    missions::AddFiles(out_);
+    {
+        std::vector<cars::RoadPiece> pieces;
+        for (auto& e : roads_.edges) {
+            auto a = roads_.junctions.at(e.from), b = roads_.junctions.at(e.to);
+            pieces.push_back({{a[0], a[1], b[0], b[1], e.width / 2}, GroundAt(a[0], a[1]), GroundAt(b[0], b[1])});
+        }
+        std::vector<std::string> worlds;
+        for (auto& s : lists["scenes"].Items())
+            if (s.Has("zone")) worlds.push_back(s["name"].Str());
+        cars::AddFiles(out_, Open("map/cars.json"), layerOf, pieces, worlds);
+    }
     return out_;
 }
 

@@ -12,6 +12,7 @@ using build::Comp;
 
 bool IsCode(const std::string& c) {
     if (c.empty() || c[0] < 'a' || c[0] > 'z') return false;
+    // Some codes the screens read carry capitals ("objetivosSTO3").
     for (char ch : c)
         if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
     return true;
