@@ -460,7 +460,8 @@ OJson RidingCanvas(int uiLayer) {
     }
     AddComp(countdownObj, Comp("CountdownAnimator", digitRefs));
     AddChild(c, std::move(countdownObj));
-    OJson soundObj{{"name", "SoundCountdown"}, {"id", sound}, {"active", false}};
+    // Named apart from the older missions' "SoundCountdown", which the mission HUD finds by name.
+    OJson soundObj{{"name", "ChallengeSoundCountdown"}, {"id", sound}, {"active", false}};
     AddComp(soundObj, Comp("AudioSource", {{"clip", "sounds/Countdown.wav"}, {"playOnAwake", true}, {"spatialBlend", 0}}));
     AddChild(c, std::move(soundObj));
     // Laps and the clock, top centre.
