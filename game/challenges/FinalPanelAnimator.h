@@ -11,23 +11,14 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
+#include "game/challenges/RewardSpinnerUI.h"
+#include "engine/content/Asset.h"
+#include "engine/content/ContentFields.h"
+#include "kits/tween/Tween.h"
+#include <vector>
 
-/// The bonus spinner: a needle over three multiplier zones; a rewarded video resolves it into a bonus.
-class RewardSpinnerUI : public eng::Behaviour {
-public:
-    int baseReward = 4000;
-    bool isEnabledState = true;
-    bool hasResolved = false;
-    eng::Event<float, int, int> OnSpinResolved;  ///< multiplier, final reward, bonus
-    eng::Event<> OnRewardedUnavailable;
-    eng::Event<> OnRewardedAttempt;
-
-    static void Describe(eng::TypeBuilder<RewardSpinnerUI>& t);
-    bool IsEnabledState() const { return isEnabledState; }
-    void SetBaseReward(int reward) { baseReward = reward; }
-    void ResetSpinner() { hasResolved = false; }
-    void SetEnabledState(bool enabled) { isEnabledState = enabled; }
-};
+class FlyingCoinUI;
+class StarsRatingAnimator;
 
 class FinalPanelAnimator : public eng::Behaviour {
 public:
@@ -37,12 +28,25 @@ public:
     eng::Handle<eng::GameObject> rewardedUnavailableMessage;
     eng::Handle<eng::GameObject> nextChallengeButtonSlot, retryButtonSlot, closeButtonSlot;
     eng::Handle<eng::ui::Button> nextChallengeButton, retryButton, closeButton;
+    eng::Handle<StarsRatingAnimator> starsAnimator;
     int earnedStars = 3;
     bool showStars = true;
     eng::Handle<RewardSpinnerUI> spinnerUI;
     eng::Handle<eng::ui::RichText> moneyText;        ///< the coin counter
     int displayedCoins = 0;
     bool lastSpinnerEnabled = false;
+    float moneyCountDuration = 0.75f;          ///< real seconds of the counter's count
+    eng::AssetRef<eng::Template> flyingCoinTemplate;  ///< a FlyingCoinUI template
+    eng::Handle<eng::Transform> flyingCoinsParent;
+    int baseRewardCoinCount = 10;
+    int bonusRewardCoinCount = 14;
+    float flyingCoinDuration = 0.65f;
+    float flyingCoinDelayStep = 0.035f;
+    float countDelayRatio = 0.45f;
+    float baseRewardCoinsStartDelay = 1.1f;
+    float bonusCoinsStartDelay = 0.15f;
+    eng::Handle<eng::ui::RectTransform> coinFlyTarget;  ///< the counter when empty
+    std::vector<eng::Handle<FlyingCoinUI>> coinPool;
 
     static void Describe(eng::TypeBuilder<FinalPanelAnimator>& t);
 
@@ -57,6 +61,14 @@ public:
     void PlayMapTransition(std::function<void()> onComplete);
     void HideInstant();
     void ShowRewardedUnavailableMessage();
+    /// Counts the counter to `target` over moneyCountDuration of real time.
+    void AnimateCoinsTo(int target);
+    /// Coins that fly for `requested`: 4 to 20.
+    static int CoinsToFly(int requested) { return requested < 4 ? 4 : requested > 20 ? 20 : requested; }
     /// The counter text: the coin icon and the number.
     static std::string CoinsText(int coins);
+
+private:
+    void FlyCoins(eng::Transform* from, int count, float startDelay, int target);
+    eng::tween::TweenPtr count_, coins_;
 };

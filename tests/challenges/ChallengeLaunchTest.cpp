@@ -116,7 +116,7 @@ TEST_F(ChallengeLaunchTest, AWonTimeTrialPaysOnceSavesItsStarAndChainsIntoTheNex
     Frames(60);
     ChallengeController* c = Running("TimeTrial1(Clone)");
     ASSERT_NE(c, nullptr);
-    Frames(100);  // the countdown
+    Frames(260);  // the intro: 4 s of banner, 4 s of countdown
     auto* seq = c->gameObject()->GetComponent<ChallengeSequencer>();
     ASSERT_TRUE(seq->IsCountdownFinished());
     for (int gate = 0; gate < 3; ++gate) Pass(c, gate);
@@ -131,6 +131,8 @@ TEST_F(ChallengeLaunchTest, AWonTimeTrialPaysOnceSavesItsStarAndChainsIntoTheNex
     EXPECT_TRUE(panel->gameObject()->activeSelf());
     EXPECT_TRUE(panel->nextChallengeButtonSlot->activeSelf()) << "TimeTrial2 comes next";
     EXPECT_FALSE(panel->retryButtonSlot->activeSelf()) << "a won time trial offers no retry";
+    EXPECT_EQ(panel->moneyText->text, FinalPanelAnimator::CoinsText(500)) << "the counter starts at the old balance";
+    Frames(80);  // the coins fly, then the counter counts
     EXPECT_EQ(panel->moneyText->text, FinalPanelAnimator::CoinsText(1500));
 
     const int releasesBefore = eng::Log::Count(eng::LogLevel::Info, "mapa de la prueba anterior");

@@ -63,7 +63,7 @@ inline void Steer(eng::GameObject* go, BikeControl* bike, const std::vector<std:
 }
 
 /// A newcomer's time trial: launched from its data (loading screen, countdown), ridden, and the
-/// result with the coins paid; challenge_launch_loading, _countdown, _result.
+/// result with the coins paid; challenge_launch_loading, _banner, _countdown, _result.
 inline bool LaunchedRun(eng::App& app, const std::filesystem::path& out) {
     ChallengeLauncher* launcher = ChallengeLauncher::Instance.get();
     auto* go = eng::GameObject::Find("Player(Clone)");
@@ -75,7 +75,9 @@ inline bool LaunchedRun(eng::App& app, const std::filesystem::path& out) {
     eng::GameObject* map = nullptr;
     for (int i = 0; i < 120 && !map; ++i) app.Step(), map = eng::GameObject::Find("TimeTrial1(Clone)");
     if (!map) return false;
-    for (int i = 0; i < 30; ++i) app.Step();
+    for (int i = 0; i < 45; ++i) app.Step();
+    if (!eng::Renderer::SaveScreenshot((out / "challenge_launch_banner.png").string())) return false;
+    for (int i = 0; i < 30 * 4; ++i) app.Step();
     if (!eng::Renderer::SaveScreenshot((out / "challenge_launch_countdown.png").string())) return false;
     auto* mode = map->GetComponent<ContrarelojChallengeMode>();
     const std::vector<std::array<float, 2>> line{{170, -30}, {240, -30}, {310, -30}, {310, -90}, {310, -150}, {240, -150}, {200, -150}};
