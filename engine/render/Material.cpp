@@ -31,6 +31,10 @@ const std::vector<Shader>& Shaders() {
         {"Unlit/Texture", false, BlendMode::Opaque, 2000},
         {"Unlit/Transparent", false, BlendMode::Alpha, 3000},
         {"Custom/SegmentDisplay", false, BlendMode::Opaque, 2000},  // the bikes' dash readout
+        // The garage's bike paints: drawn lit like "Standard"; "_Livery" is kept on the material.
+        {"Mobile/MatCapNormal_Opaque", true, BlendMode::Opaque, 2000},
+        {"Custom/CarPaint_Opaque", true, BlendMode::Opaque, 2000},
+        {"Custom/CarPaintLight_Opaque", true, BlendMode::Opaque, 2000},
         {"Sprites/Default", false, BlendMode::Alpha, 3000},
         {"Particles/Standard Unlit", false, BlendMode::Alpha, 3000},
         {"Particles/Alpha Blended", false, BlendMode::Alpha, 3000},

@@ -9,10 +9,16 @@ public:
     int VideoCompleto = 0;    ///< 1 once a video was watched to its reward
     int VideoIncompleto = 0;  ///< 1 when a video was closed early
     int VideoCargado = 0;     ///< 1 while a video is loaded
+    /// Stands in for "a video is held and the ads SDK says it can be shown" until loading lands.
+    bool videoReady = false;
+
+    /// A rewarded video is loaded and may be shown now.
+    bool IsVideoReady() const { return videoReady; }
 
     static void Describe(eng::TypeBuilder<AdmobManagerRewarded>& t) {
         t.Field("VideoCompleto", &AdmobManagerRewarded::VideoCompleto)
             .Field("VideoIncompleto", &AdmobManagerRewarded::VideoIncompleto)
-            .Field("VideoCargado", &AdmobManagerRewarded::VideoCargado);
+            .Field("VideoCargado", &AdmobManagerRewarded::VideoCargado)
+            .Field("videoReady", &AdmobManagerRewarded::videoReady);
     }
 };

@@ -110,11 +110,11 @@ TEST(ProbeMenu, APortugueseLocaleOnAnEnglishPhoneSavesFiveShowsEnglishThenPortug
     p({{"cmd", "seconds"}, {"t", 8}});
     EXPECT_EQ(p({{"cmd", "scenes"}})["active"], "Menu");
     EXPECT_EQ(p.Int("intLanguage"), 5);
-    EXPECT_EQ(p.Text("MenuCanvas/DriveButton/Label"), "RIDE");
+    EXPECT_EQ(p.Text("MenuCanvas/MenuPrincipal/DriveButton/Label"), "RIDE");
     p({{"cmd", "call"}, {"component", "LocalizationManager"}, {"method", "SelectSettings"}, {"arg", 5}});
-    EXPECT_EQ(p.Text("MenuCanvas/DriveButton/Label"), "PILOTAR");
+    EXPECT_EQ(p.Text("MenuCanvas/MenuPrincipal/DriveButton/Label"), "PILOTAR");
     p({{"cmd", "call"}, {"component", "LocalizationManager"}, {"method", "SelectSettings"}, {"arg", 99}});
-    EXPECT_EQ(p.Text("MenuCanvas/DriveButton/Label"), "PILOTAR");
+    EXPECT_EQ(p.Text("MenuCanvas/MenuPrincipal/DriveButton/Label"), "PILOTAR");
 
     // A finger on the drive button starts the ride; the riding scene's HUD reads the same language.
     p({{"cmd", "screen"}, {"width", 1280}, {"height", 720}});
@@ -167,10 +167,10 @@ TEST(ProbeDevice, ControlsAnswerWithTheStateTheyLeaveAndRefuseBadValues) {
     EXPECT_EQ(p({{"cmd", "locale"}})["systemLanguage"], "German") << "the system language follows the locale unless set";
     EXPECT_TRUE(p({{"cmd", "help"}})["help"].get<std::string>().find("\"pointer\"") != std::string::npos);
 
-    // A finger put down on the menu's background and dragged onto the drive button.
+    // A finger put down on the garage set behind the menu (no widget there) and dragged onto the drive button.
     p({{"cmd", "screen"}, {"width", 1280}, {"height", 720}});
     p({{"cmd", "load"}, {"scene", "Menu"}});
-    EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "press"}, {"x", 640}, {"y", 80}})["hovered"], "Background");
+    EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "press"}, {"x", 640}, {"y", 80}})["hovered"], "");
     EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "drag"}, {"x", 640}, {"y", 320}})["hovered"], "DriveButton");
     EXPECT_EQ(p({{"cmd", "pointer"}, {"action", "release"}, {"x", 640}, {"y", 320}, {"id", 0}})["hovered"], "")
         << "a lifted finger hovers nothing";

@@ -79,7 +79,7 @@ TEST(ProbeBoot, FirstRunThroughTheNoticeIntoTheCityThenTheMenuNextTime) {
         EXPECT_EQ(p.Scenes(), (std::vector<std::string>{"Boot"}));
         p.Seconds(1.5);
         EXPECT_EQ(p.Scenes(), (std::vector<std::string>{"Menu"}));
-        EXPECT_TRUE(p.Shown("MenuCanvas/DriveButton"));
+        EXPECT_TRUE(p.Shown("MenuCanvas/MenuPrincipal/DriveButton"));
         p({{"cmd", "quit"}});
     }
 }

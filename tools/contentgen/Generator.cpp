@@ -1,4 +1,5 @@
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/Riders.h"
 
 #include <algorithm>
 #include <deque>
@@ -13,10 +14,12 @@
 
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
+#include "tools/contentgen/Garage.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
 #include "tools/contentgen/Fixed.h"
+#include "tools/contentgen/Framework.h"
 #include "tools/contentgen/Geometry.h"
 #include "tools/contentgen/Ground.h"
 #include "tools/contentgen/Roads.h"
@@ -310,7 +313,8 @@ void World::LoadLists() {
         OJson e{{"index", index}, {"name", name}, {"file", "scenes/" + name + ".json"}};
         build.push_back(e);
         if (s.Has("props")) subScenes.push_back(name);
-        if (index == 2 || s.Has("zone")) persistent.push_back(name);
+        // The framework's test scene rides beside the riding scene: the streaming must leave it.
+        if (index == 2 || s.Has("zone") || name == framework::kTestScene) persistent.push_back(name);
     }
     if (expect < 7) lists["scenes"].Fail("the build list needs scenes 0 to 6");
     out_["build_list.json"] = OJson{{"scenes", build}}.dump(1) + "\n";
@@ -817,6 +821,8 @@ ContentFiles World::Build() {
     const texts::Localization localization = texts::AddTables(textsDesc, out_);
     effects::AddFiles(Open("map/sound_effects.json"), out_);
     const int uiLayer = LayerIndex("UI");
+    Node garageDesc = Open("map/garage.json");
+    const bikes::Tuning garageTuning = bikes::LoadTuning(Open("map/bikes.json"));
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
 
@@ -842,9 +848,11 @@ ContentFiles World::Build() {
             roots.push_back(surfaces::LightingObject());
         } else if (index == 1) {
             roots = screens::Menu(screensDesc, uiLayer);
+            garage::AddToMenu(roots, garageDesc, garageTuning, uiLayer);
             roots.push_back(surfaces::LightingObject());
         } else if (index == 2) {
             roots.push_back(surfaces::LightingObject());
+            framework::TagGround(groundObjects_);
             roots.push_back(group("Ground", groundObjects_));
             roots.push_back(sea_);
             roots.push_back(group("Seabed", seabed_));
@@ -856,6 +864,7 @@ ContentFiles World::Build() {
             for (auto& o : cars::RidingObjects(Open("map/cars.json"), layerOf, [this](double x, double z) { return GroundAt(x, z); }))
                 roots.push_back(std::move(o));
             roots.push_back(screens::SoundPlayer());
+            roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -886,6 +895,8 @@ ContentFiles World::Build() {
             for (auto& [zone, scene] : propsScene)
                 if (zone != own) addArea(zone, scene, {scene});
             roots.push_back(group("Streaming", streaming));
+        } else if (name == framework::kTestScene) {
+            roots = framework::TestSceneObjects(layerOf, BikeSpawn());
         } else if (s.Has("props")) {
             std::string zone = s["props"].Str();
             if (!zones_.count(zone)) s["props"].Fail("unknown zone \"" + zone + "\"");
@@ -895,7 +906,10 @@ ContentFiles World::Build() {
         out_["scenes/" + name + ".json"] = SceneText(name, roots);
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
+    garage::AddFiles(out_, garageDesc, garageTuning);
+    riders::AddFiles(out_, layerOf);
     sounds::AddBikeClips(out_);
+    framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);
     // What the remote-configuration server answers when nothing else is set: the game's defaults.
     OJson server = OJson::object();

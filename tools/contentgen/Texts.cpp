@@ -12,8 +12,9 @@ using build::Comp;
 
 bool IsCode(const std::string& c) {
     if (c.empty() || c[0] < 'a' || c[0] > 'z') return false;
+    // Some codes the screens read carry capitals ("objetivosSTO3").
     for (char ch : c)
-        if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
     return true;
 }
 
@@ -56,7 +57,7 @@ Localization AddTables(const Node& desc, ContentFiles& out) {
 
     std::vector<std::string> tables(l.languages.size(), "CODE,CONTENT\n");
     for (auto& [code, byLanguage] : desc["texts"].Members()) {
-        if (!IsCode(code)) desc["texts"].Fail("code \"" + code + "\": expected lower-case letters, digits and _");
+        if (!IsCode(code)) desc["texts"].Fail("code \"" + code + "\": expected a lower-case letter first, then letters, digits and _");
         std::set<std::string> given;
         for (auto& [language, text] : byLanguage.Members()) {
             if (!seenLanguage.count(language)) text.Fail("unknown language \"" + language + "\"");

@@ -3,6 +3,7 @@
 //   world_screenshots [out-dir]          the map from above and the zones, through the fly-over
 //   world_screenshots --ride [out-dir]   the bike at rest and at speed from the chase camera, the HUD
 //   world_screenshots --fpv [out-dir]    a ride from the first-person view, the dash lit
+//   world_screenshots --rider [out-dir]  the rider leaning, tucked, thrown off in a spill, back on
 //   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
@@ -34,6 +35,8 @@
 #include "engine/scene/SceneManager.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/camera/CameraSwitch.h"
+#include "game/garage/ChangeCar.h"
+#include "game/garage/ManagerMenu.h"
 #include "game/vehicles/kadrel/Kadrel_AICarController.h"
 #include "game/world/DevFlyCamera.h"
 #include "tools/screenshots/Shots.h"
@@ -107,6 +110,33 @@ bool MinuteRide(eng::App& app, const std::filesystem::path& out) {
     return true;
 }
 
+/// The garage in three bikes: the stand turning on its own, the bars and the price or the drive button.
+bool GarageShots(eng::App& app, const std::filesystem::path& out) {
+    eng::Prefs::OpenInMemory();
+    eng::Prefs::SetInt("firstCoins", 1);
+    eng::Prefs::SetInt("legacyBikesRefunded", 1);
+    eng::Prefs::SetInt("coins", 30000);
+    eng::SceneManager::LoadScene(1);
+    Steps(app, 10);
+    auto* frame = eng::GameObject::Find("ManagerMenu");
+    auto* menu = frame ? frame->GetComponent<ManagerMenu>() : nullptr;
+    auto* bikes = frame ? frame->GetComponent<ChangeCar>() : nullptr;
+    if (!menu || !bikes) {
+        std::fprintf(stderr, "world_screenshots: no ManagerMenu with ChangeCar in the menu scene\n");
+        return false;
+    }
+    menu->ClickGarage();
+    Steps(app, 60);  // the move into the garage, then the bars fill
+    Save(out, "garage_bike0.png");
+    for (int i = 0; i < 3; ++i) bikes->NextCar();
+    Steps(app, 80);
+    Save(out, "garage_bike3.png");
+    for (int i = 0; i < 6; ++i) bikes->NextCar();
+    Steps(app, 120);  // long enough for the stand's turn of its own
+    Save(out, "garage_bike9.png");
+    return !failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +204,33 @@ int main(int argc, char** argv) {
         Save(out, "hud_speed.png");
         return failed ? 1 : 0;
     }
+    if (mode == "--rider") {
+        // The rider: leaning into a bend, tucked at speed, thrown off in a spill, back on after G.
+        eng::SceneManager::LoadScene(2);
+        eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+        Steps(app, shots::kSettleFrames);
+        auto* go = eng::GameObject::Find("Player(Clone)");
+        auto* bike = go ? go->GetComponent<BikeControl>() : nullptr;
+        if (!bike) return 1;
+        eng::Input::SetScriptedAxis("Vertical", 1);
+        Steps(app, 200);
+        std::printf("tuck at %.0f km/h\n", bike->kmHora);
+        Save(out, "rider_tuck.png");
+        eng::Input::SetScriptedAxis("Horizontal", 0.35f);
+        Steps(app, 14);
+        Save(out, "rider_lean.png");
+        eng::Input::SetScriptedAxis("Horizontal", 0);
+        bike->Crash(150);
+        eng::Input::SetScriptedAxis("Vertical", 0);
+        Steps(app, 7);
+        Save(out, "rider_fall.png");
+        eng::Input::SetScriptedKey(eng::KeyCode::G, true);
+        Steps(app, 1);
+        eng::Input::SetScriptedKey(eng::KeyCode::G, false);
+        Steps(app, 60);
+        Save(out, "rider_reset.png");
+        return failed ? 1 : 0;
+    }
     if (mode == "--fpv") {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
@@ -202,6 +259,7 @@ int main(int argc, char** argv) {
         Save(out, "menu.png");
         return failed ? 1 : 0;
     }
+    if (mode == "--garage") return GarageShots(app, out) ? 0 : 1;
     if (!mode.empty()) {
         std::fprintf(stderr, "world_screenshots: unknown option %s\n", mode.c_str());
         return 2;
