@@ -238,6 +238,23 @@ public:
     /// One axle's anti-roll push (N): f = (travel left - travel right) x k.
     static float AntiRollForce(float travelLeft, float travelRight, float k) { return (travelLeft - travelRight) * k; }
 
+    /// Volumes of the engine loops and their off-throttle twins for one reading.
+    struct EngineSoundMix {
+        float high = 0, med = 0, low = 0;        ///< on-throttle loops
+        float highOff = 0, medOff = 0, lowOff = 0;  ///< muffled twins
+        float idle = 0;
+    };
+    /// Band levels cross-faded by the throttle `gas` (0..1); V = the loudest volume.
+    static EngineSoundMix EngineSoundLevels(float rpm, float maxRpm, float gas, AudioType type, float maxVolume,
+                                            bool engineRunning);
+    /// Pitch target of the engine loops (a fixed 7000 rpm spans the range).
+    static float EnginePitchTarget(float rpm, float minPitch, float maxPitch);
+    /// Wind volume at a speed (km/h).
+    static float WindVolume(float kmh, float maxWindVolume);
+    /// Brake volume from the two front brake torques and the front-left wheel's rpm; 0 unless forwards.
+    static float BrakeVolume(int direction, float frontLeftBrake, float frontRightBrake, float brakeTorque,
+                             float frontLeftRpm, float maxBrakeVolume);
+
 private:
     eng::Routine StartEngineRoutine();
     eng::Routine ChangeGear(int gear);

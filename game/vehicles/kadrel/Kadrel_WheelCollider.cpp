@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Mathf.h"
 #include "game/vehicles/kadrel/Kadrel_CarControllerV3.h"
@@ -13,6 +15,7 @@
 ENG_COMPONENT(Kadrel_WheelCollider, eng::Behaviour);
 
 using eng::Mathf;
+using eng::Vector3;
 
 namespace {
 constexpr float Clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -47,9 +50,46 @@ void Kadrel_WheelCollider::Awake() {
     }
 }
 
+void Kadrel_WheelCollider::BehaviorFriction(int type, eng::WheelFrictionCurve& f, eng::WheelFrictionCurve& s, float& point) {
+    using B = Kadrel_Settings::BehaviorType;
+    auto set = [](eng::WheelFrictionCurve& c, float es, float ev, float as, float av) {
+        c.extremumSlip = es, c.extremumValue = ev, c.asymptoteSlip = as, c.asymptoteValue = av;
+    };
+    switch (static_cast<B>(type)) {
+        case B::Default: set(f, 0.2f, 1, 0.8f, 0.75f), set(s, 0.25f, 1, 0.5f, 0.75f), point = Clampf(point, 0, 1); break;
+        case B::Racing: set(f, 0.2f, 1, 0.8f, 0.75f), set(s, 0.3f, 1, 0.25f, 0.75f), point = Clampf(point, 0.25f, 1); break;
+        case B::SemiArcade:
+        case B::Fun: set(f, 0.2f, 2, 2, 2), set(s, 0.25f, 2, 2, 2), point = Clampf(point, 0.35f, 1); break;
+        case B::Drift: set(f, 0.3f, 1, 0.8f, 1), set(s, 0.3f, 1, 0.5f, 1), point = Clampf(point, 0.1f, 1); break;
+        case B::Custom: break;
+    }
+}
+
+float Kadrel_WheelCollider::ModelCompressionTarget(bool grounded, float d, float radius, float travel) {
+    if (!grounded) return travel;
+    return travel > 0 ? 1 - (d - radius) / travel : 1;
+}
+
 void Kadrel_WheelCollider::Start() {
     // No terrain of ours carries texture layers yet, so the terrain rule of the ground table is
     // never used (terrain_ stays null).
+    auto* car = carController.get();
+    auto* wc = wheelCollider.get();
+    auto* settings = Kadrel_Settings::Instance();
+    if (!car || !wc) return;
+    // Wheel mass from the body.
+    if (auto* rb = rigid.get(); rb && settings->useFixedWheelColliders) wc->mass = rb->mass / 20;
+    // Friction presets.
+    BehaviorFriction(static_cast<int>(settings->behaviorType), forwardFrictionCurve, sidewaysFrictionCurve,
+                     wc->forceAppPointDistance);
+    wc->forwardFriction = forwardFrictionCurve;
+    wc->sidewaysFriction = sidewaysFrictionCurve;
+    if (settings->behaviorType == Kadrel_Settings::BehaviorType::Drift &&
+        car->_wheelTypeChoise == Kadrel_CarControllerV3::WheelType::FWD) {
+        eng::Log::Warning("Current behavior mode is ''Drift'', but your vehicle named " + car->gameObject()->name() +
+                          " was FWD. You have to use RWD, AWD, or BIASED to rear wheels. Setting it to *RWD* now. ");
+        car->_wheelTypeChoise = Kadrel_CarControllerV3::WheelType::RWD;
+    }
 }
 
 void Kadrel_WheelCollider::Update() {
@@ -57,6 +97,22 @@ void Kadrel_WheelCollider::Update() {
     auto* wc = wheelCollider.get();
     if (!car || !wc || !car->isActiveAndEnabled() || car->isSleeping) return;
     volando = wc->isGrounded() ? 0 : 1;
+    WheelAlign(eng::Time::deltaTime());
+}
+
+void Kadrel_WheelCollider::WheelAlign(float dt) {
+    auto* wc = wheelCollider.get();
+    eng::WheelHit hit;
+    bool grounded = wc->GetGroundHit(hit);
+    const Vector3 up = transform()->up(), at = transform()->position();
+    float d = grounded ? Vector3::Dot(at - hit.point, up) : 0;
+    float target = ModelCompressionTarget(grounded, d, wc->radius * transform()->lossyScale().y, wc->suspensionDistance);
+    compression += (target - compression) * Mathf::Clamp01(50 * dt);
+    auto* model = wheelModel.get();
+    if (!model) return;
+    model->SetPosition(at + up * ((compression - 1) * wc->suspensionDistance));
+    wheelRotation = std::fmod(wheelRotation + wc->rpm() * 6 * dt, 360.0f);
+    model->SetRotation(transform()->rotation() * eng::Quaternion::Euler(wheelRotation, wc->steerAngle, transform()->rotation().z));
 }
 
 bool Kadrel_WheelCollider::isFront() const {

@@ -39,7 +39,15 @@ public:
     /// The present ground's particles should emit (the particle system itself comes with the wheel set-up).
     bool groundParticlesEmitting = false;
 
+    float compression = 0;    ///< smoothed suspension state of the model
+    float wheelRotation = 0;  ///< degrees, the model's spin
+
     static void Describe(eng::TypeBuilder<Kadrel_WheelCollider>& t);
+    /// The model's compression target: on the ground 1 - (d - radius) / travel, in the air the travel itself.
+    static float ModelCompressionTarget(bool grounded, float d, float radius, float suspensionDistance);
+    /// The friction curves and force-point range a behaviour type gives every wheel at start.
+    static void BehaviorFriction(int behaviorType, eng::WheelFrictionCurve& fwd, eng::WheelFrictionCurve& side,
+                                 float& forceAppPointDistance);
     void Awake() override;
     void Start() override;
     /// Keeps `volando` current while the car is enabled and not at rest.
@@ -67,6 +75,7 @@ public:
     bool isRear() const;
 
 private:
+    void WheelAlign(float dt);
     void Friction();
     void DriftCurves(eng::WheelFrictionCurve& fwd, eng::WheelFrictionCurve& side);
     const Kadrel_TerrainAlphamap* terrain_ = nullptr;
