@@ -16,6 +16,8 @@
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Renderer.h"
 #include "game/vehicles/kadrel/Kadrel_CarEvents.h"
 
 class Kadrel_Settings;
@@ -148,12 +150,26 @@ public:
     IndicatorsOn indicatorsOn = IndicatorsOn::Off;
     float indicatorTimer = 0;
 
-    // --- damage settings
+    // --- damage
+    struct originalMeshVerts {
+        std::vector<eng::Vector3> meshVerts;  ///< vertex positions as loaded
+    };
     bool useDamage = true;
-    float damageRadius = 0.5f;
-    float maximumDamage = 0.1f;
-    float minimumCollisionForce = 5;  ///< m/s of relative speed
+    std::vector<originalMeshVerts> originalMeshData;
+    std::vector<eng::Handle<eng::MeshFilter>> deformableMeshFilters;  ///< filled at creation when empty
+    int damageFilter = ~0;                   ///< layers whose hits dent the car
+    float randomizeVertices = 1;             ///< strength of the per-vertex jitter
+    float damageRadius = 0.5f;               ///< mesh-local units
+    float minimumVertDistanceForDamagedMesh = 0.002f;
+    bool repairNow = false;
+    bool repaired = true;
+    float maximumDamage = 0.1f;              ///< farthest a vertex may move (0 or less: no limit)
+    float minimumCollisionForce = 5;         ///< m/s of relative speed
     float damageMultiplier = 1;
+    int maximumContactSparkle = 5;
+    std::vector<eng::Handle<eng::ParticleSystem>> contactSparkeList;
+    eng::Vector3 localVector;                ///< the last denting impact in the car's axes, scaled
+    eng::Quaternion rot{0, 0, 0, 1};         ///< applied to every dent offset
 
     // --- dynamics
     eng::Vector3 localVelocity;
@@ -237,6 +253,16 @@ public:
     float SteerAngleAt(float kmh) const;
     /// One axle's anti-roll push (N): f = (travel left - travel right) x k.
     static float AntiRollForce(float travelLeft, float travelRight, float k) { return (travelLeft - travelRight) * k; }
+
+    /// Finds the deformable meshes (all but the wheels'), keeps their vertices, makes the sparkles.
+    void DamageInit();
+    void LoadOriginalMeshData();
+    /// Eases a requested repair out (each frame while useDamage).
+    void Damage(float dt);
+    /// Dents one mesh around every contact point of the collision.
+    void DeformMesh(eng::Mesh& mesh, const originalMeshVerts& original, const eng::Collision& collision, float cos,
+                    eng::Transform* meshTransform, const eng::Quaternion& rot);
+    void CollisionParticles(const eng::Vector3& contactPoint);
 
     /// Volumes of the engine loops and their off-throttle twins for one reading.
     struct EngineSoundMix {
