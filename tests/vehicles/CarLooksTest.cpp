@@ -90,3 +90,24 @@ TEST_F(CarTest, AnAirborneWheelSettlesItsModel016BelowTheCollider) {
     float c = Kadrel_WheelCollider::ModelCompressionTarget(false, 0, 0.34f, 0.2f);
     EXPECT_NEAR((c - 1) * 0.2f, -0.16f, 1e-6f);
 }
+
+TEST_F(CarTest, AThreeSourceCarMakesItsLoopsAndTheyFollowTheRevs) {
+    Ground();
+    auto* car = Car({0, 0.55f, 0}, "Car", {"Llanta1S", "Llanta1E", "Llanta1X", "Llanta1Y"}, {{"audioType", "ThreeSource"}});
+    auto* holder = car->transform()->Find("All Audio Sources");
+    ASSERT_NE(holder, nullptr);
+    for (const char* n : {"Engine Sound High AudioSource", "Engine Sound Medium AudioSource", "Engine Sound Low AudioSource",
+                          "Engine Sound High Off AudioSource", "Engine Sound Medium Off AudioSource",
+                          "Engine Sound Low Off AudioSource", "Engine Sound Idle AudioSource", "Reverse Sound AudioSource",
+                          "Wind Sound AudioSource", "Brake Sound AudioSource"})
+        EXPECT_NE(holder->Find(n), nullptr) << n;
+    EXPECT_NE(holder->Find("Engine Sound Low Off AudioSource")->gameObject()->GetComponent<eng::AudioLowPassFilter>(), nullptr);
+    car->externalController = true;
+    car->gasInput = 1;
+    Seconds(2);
+    auto* high = car->engineSoundHigh.get();
+    auto mix = Kadrel_CarControllerV3::EngineSoundLevels(car->engineRPM, car->maxEngineRPM, car->EffectiveGas(),
+                                                         Kadrel_CarControllerV3::AudioType::ThreeSource, 0.85f, true);
+    EXPECT_NEAR(high->pitch, Kadrel_CarControllerV3::EnginePitchTarget(car->engineRPM, 0.75f, 1.75f), 0.05f);
+    EXPECT_GT(car->engineSoundLow->volume + car->engineSoundLowOff->volume, 0) << mix.low;
+}

@@ -95,6 +95,13 @@ void Kadrel_CarControllerV3::Describe(eng::TypeBuilder<Kadrel_CarControllerV3>& 
         .Field("maxEngineSoundPitch", &C::maxEngineSoundPitch)
         .Field("minEngineSoundVolume", &C::minEngineSoundVolume)
         .Field("maxEngineSoundVolume", &C::maxEngineSoundVolume)
+        .Field("engineClipHigh", &C::engineClipHigh)
+        .Field("engineClipMed", &C::engineClipMed)
+        .Field("engineClipLow", &C::engineClipLow)
+        .Field("engineClipIdle", &C::engineClipIdle)
+        .Field("engineClipHighOff", &C::engineClipHighOff)
+        .Field("engineClipMedOff", &C::engineClipMedOff)
+        .Field("engineClipLowOff", &C::engineClipLowOff)
         .Field("gasInput", &C::gasInput)
         .Field("brakeInput", &C::brakeInput)
         .Field("steerInput", &C::steerInput)
@@ -224,6 +231,7 @@ void Kadrel_CarControllerV3::Awake() {
     auto* particles = eng::GameObject::Create("All Contact Particles", gameObject()->scene());
     particles->transform()->SetParent(transform(), false);
     GearSpeedsAndCurves();
+    SoundsInitialize();
     if (useDamage) DamageInit();
     // 5. Engine.
     if (settings->runEngineAtAwake || externalController) {
@@ -301,7 +309,8 @@ void Kadrel_CarControllerV3::Update() {
         handbrakeInput = 1;
         boostInput = 1;
     }
-    // 2. Upside-down reset and the steering wheel.
+    // 2. Sounds, upside-down reset, repair and the steering wheel.
+    Sounds();
     ResetCar(dt);
     if (useDamage) Damage(dt);
     SteeringWheelModel();

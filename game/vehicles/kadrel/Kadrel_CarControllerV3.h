@@ -16,6 +16,7 @@
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Renderer.h"
 #include "game/vehicles/kadrel/Kadrel_CarEvents.h"
@@ -126,6 +127,10 @@ public:
     bool autoCreateEngineOffSounds = true;
     float minEngineSoundPitch = 0.75f, maxEngineSoundPitch = 1.75f;
     float minEngineSoundVolume = 0.05f, maxEngineSoundVolume = 0.85f;
+    std::shared_ptr<eng::AudioClip> engineClipHigh, engineClipMed, engineClipLow, engineClipIdle, engineClipHighOff,
+        engineClipMedOff, engineClipLowOff;
+    eng::Handle<eng::AudioSource> engineSoundHigh, engineSoundMed, engineSoundLow, engineSoundIdle, engineSoundHighOff,
+        engineSoundMedOff, engineSoundLowOff, reversingSound, windSound, brakeSound;
 
     // --- inputs
     float gasInput = 0;        ///< 0..1
@@ -254,6 +259,12 @@ public:
     /// One axle's anti-roll push (N): f = (travel left - travel right) x k.
     static float AntiRollForce(float travelLeft, float travelRight, float k) { return (travelLeft - travelRight) * k; }
 
+    /// The car's audio sources under "All Audio Sources" (engine loops by audioType, idle, reverse, wind, brake).
+    void SoundsInitialize();
+    /// Engine loop volumes and pitch (each physics step, after the engine).
+    void EngineSounds(float dt);
+    /// Wind and brake (each frame).
+    void Sounds();
     /// Finds the deformable meshes (all but the wheels'), keeps their vertices, makes the sparkles.
     void DamageInit();
     void LoadOriginalMeshData();

@@ -14,4 +14,8 @@ public:
     static eng::AudioSource* NewAudioSource(eng::GameObject* go, const std::string& name, float minDistance, float maxDistance,
                                             float volume, std::shared_ptr<eng::AudioClip> clip, bool loop, bool playNow,
                                             bool destroyAfterFinished);
+    /// A low-pass filter at `frequency` on the source's object; nothing for a missing source.
+    static void NewLowPassFilter(eng::AudioSource* source, float frequency);
+    /// A high-pass filter at `frequency` with resonance `level`; nothing for a missing source.
+    static void NewHighPassFilter(eng::AudioSource* source, float frequency, float level);
 };
