@@ -111,3 +111,26 @@ TEST_F(CarTest, AThreeSourceCarMakesItsLoopsAndTheyFollowTheRevs) {
     EXPECT_NEAR(high->pitch, Kadrel_CarControllerV3::EnginePitchTarget(car->engineRPM, 0.75f, 1.75f), 0.05f);
     EXPECT_GT(car->engineSoundLow->volume + car->engineSoundLowOff->volume, 0) << mix.low;
 }
+
+TEST_F(CarTest, SkidSoundFollowsTheSlipAbove35KmhAndASlidingCarLeavesMarks) {
+    float volume, pitch;
+    Kadrel_WheelCollider::SkidSoundLevel(0.6f, 0.25f, 50 / 3.6f, volume, pitch);
+    EXPECT_NEAR(volume, 0.6f, 1e-6f);
+    EXPECT_NEAR(pitch, 0.88f, 1e-6f);
+    Kadrel_WheelCollider::SkidSoundLevel(0.2f, 0.25f, 50 / 3.6f, volume, pitch);
+    EXPECT_EQ(volume, 0);
+    // A car thrown sideways across the ground slides and marks it.
+    Kadrel_Settings::Instance()->useSharedAudioSources = false;
+    Ground();
+    auto* marks = eng::GameObject::Create("Skidmarks")->AddComponent<Kadrel_Skidmarks>();
+    auto* car = Car();
+    Seconds(1);
+    car->GetComponent<eng::Rigidbody>()->SetVelocity({12, 0, 4});
+    Seconds(0.6f);
+    EXPECT_GT(marks->numMarks, 4);
+    auto* fl = car->FrontLeftWheelCollider.get();
+    EXPECT_TRUE(fl->audioSource);
+    car->GetComponent<eng::Rigidbody>()->SetVelocity({0, 0, 30 / 3.6f});
+    Seconds(0.1f);
+    EXPECT_FALSE(fl->audioSource->enabled()) << "below 35 km/h the source is off";
+}

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/math/Mathf.h"
 #include "game/vehicles/kadrel/Kadrel_CarControllerV3.h"
+#include "game/vehicles/kadrel/Kadrel_CreateAudioSource.h"
 #include "game/vehicles/kadrel/Kadrel_GroundMaterials.h"
 #include "game/vehicles/kadrel/Kadrel_Settings.h"
 
@@ -84,6 +85,18 @@ void Kadrel_WheelCollider::Start() {
                      wc->forceAppPointDistance);
     wc->forwardFriction = forwardFrictionCurve;
     wc->sidewaysFriction = sidewaysFrictionCurve;
+    // The scene's one skid-mark manager.
+    if (!skidmarks) skidmarks = eng::GameObject::FindObjectOfType<Kadrel_Skidmarks>();
+    // The skid source: shared by the car's wheels, or one per wheel at its position.
+    if (settings->useSharedAudioSources)
+        if (auto* t = car->transform()->Find("All Audio Sources/Skid Sound AudioSource"))
+            audioSource = t->gameObject()->GetComponent<eng::AudioSource>();
+    if (!audioSource) {
+        audioSource = Kadrel_CreateAudioSource::NewAudioSource(car->gameObject(), "Skid Sound AudioSource", 5, 50, 0,
+                                                              audioClip, true, true, false);
+        if (!settings->useSharedAudioSources)
+            if (auto* s = audioSource.get()) s->transform()->SetPosition(transform()->position());
+    }
     if (settings->behaviorType == Kadrel_Settings::BehaviorType::Drift &&
         car->_wheelTypeChoise == Kadrel_CarControllerV3::WheelType::FWD) {
         eng::Log::Warning("Current behavior mode is ''Drift'', but your vehicle named " + car->gameObject()->name() +
@@ -254,7 +267,71 @@ void Kadrel_WheelCollider::Step(float dt) {
         }
     }
 
-    if (!car->isSleeping) Friction();
+    if (!car->isSleeping) {
+        Friction();
+        SkidMarks(dt);
+        Audio();
+    }
+}
+
+bool Kadrel_WheelCollider::isSkidding() const {
+    auto* car = carController.get();
+    if (!car) return false;
+    for (auto& h : car->allWheelColliders)
+        if (auto* w = h.get(); w && w->totalSlip > startSlipValue) return true;
+    return false;
+}
+
+void Kadrel_WheelCollider::SkidSoundLevel(float slip, float start, float bodySpeed, float& volume, float& pitch) {
+    volume = 0, pitch = 1;
+    if (!(slip > start) || !(bodySpeed > 1)) return;
+    volume = Mathf::Clamp01(slip);
+    pitch = 1 - 0.2f * Mathf::Clamp01(volume);
+}
+
+void Kadrel_WheelCollider::SkidMarks(float dt) {
+    auto* wc = wheelCollider.get();
+    auto* rb = rigid.get();
+    eng::WheelHit hit;
+    if (!wc->GetGroundHit(hit)) hit = {};
+    wheelSlipAmountForward = std::abs(hit.forwardSlip);
+    wheelSlipAmountSideways = std::abs(hit.sidewaysSlip);
+    const float raw = wheelSlipAmountForward + wheelSlipAmountSideways;
+    totalSlip += (raw - totalSlip) * Mathf::Clamp01(3 * dt);
+    auto* marks = skidmarks.get();
+    if (!marks || !rb) return;
+    Vector3 v = rb->velocity();
+    if (raw > startSlipValue && v.magnitude() > 1)
+        lastSkidmark = marks->AddSkidMark(hit.point + v * (2 * dt), hit.normal, totalSlip, lastSkidmark);
+    else
+        lastSkidmark = -1;
+}
+
+void Kadrel_WheelCollider::Audio() {
+    auto* car = carController.get();
+    auto* src = audioSource.get();
+    auto* rb = rigid.get();
+    if (!src || !rb) return;
+    src->SetEnabled(car->speed >= 35);
+    // With one shared skid source for the car, the wheel sliding hardest drives it (as written it
+    // was only ever silenced).
+    if (Kadrel_Settings::Instance()->useSharedAudioSources) {
+        const Kadrel_WheelCollider* most = this;
+        for (auto& h : car->allWheelColliders)
+            if (auto* w = h.get(); w && w->totalSlip > most->totalSlip) most = w;
+        if (most != this) return;
+    }
+    float volume, pitch;
+    SkidSoundLevel(totalSlip, startSlipValue, rb->velocity().magnitude(), volume, pitch);
+    if (totalSlip > startSlipValue) {
+        if (audioClip && src->clip != audioClip) src->clip = audioClip;
+        if (src->clip && !src->isPlaying()) src->Play();
+        src->volume = volume;
+        src->pitch = pitch;
+    } else {
+        src->volume = 0;
+        if (src->isPlaying()) src->Stop();
+    }
 }
 
 void Kadrel_WheelCollider::Friction() {
@@ -268,9 +345,6 @@ void Kadrel_WheelCollider::Friction() {
     groundIndex = table->GetGroundMaterialIndex(grounded, tag, terrain_, pos.x, pos.z);
     const auto& m = table->frictions[groundIndex];
 
-    wheelSlipAmountForward = grounded ? hit.forwardSlip : 0;
-    wheelSlipAmountSideways = grounded ? hit.sidewaysSlip : 0;
-    totalSlip = std::abs(wheelSlipAmountForward) + std::abs(wheelSlipAmountSideways);
 
     eng::WheelFrictionCurve fwd = forwardFrictionCurve, side = sidewaysFrictionCurve;
     if (Kadrel_Settings::Instance()->behaviorType == Kadrel_Settings::BehaviorType::Drift) DriftCurves(fwd, side);
@@ -290,7 +364,9 @@ void Kadrel_WheelCollider::DriftCurves(eng::WheelFrictionCurve& fwd, eng::WheelF
     auto* rb = rigid.get();
     if (!rb) return;
     float sideways = car->transform()->InverseTransformDirection(rb->velocity()).x;
-    float d = sideways * sideways / 10 + 0.5f * wheelSlipAmountForward * wheelSlipAmountForward;
+    eng::WheelHit hit;
+    float fs = wheelCollider && wheelCollider->GetGroundHit(hit) ? hit.forwardSlip : 0;
+    float d = sideways * sideways / 10 + 0.5f * fs * fs;
     // The lower bound wins when it is above the upper one.
     auto range = [](float v, float a, float b) { return std::max(a, std::min(v, b)); };
     if (isFront()) {
