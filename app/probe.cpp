@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "app/probe/ChallengeCommands.h"
 #include "app/probe/DeviceCommands.h"
 #include "app/probe/Fixture.h"
 #include "app/probe/WorldSwitch.h"
@@ -544,7 +545,16 @@ Json Handle(const Json& cmd, bool& quit) {
         else Fail("unknown key or button \"" + key + "\"");
         return Ok({{"name", key}, {"down", down}});
     }
+    if (name == "help") return Ok({{"help", std::string(device::HelpText()) + "\n" + challenge::HelpText()}});
     if (Json answer; device::Handle(name, cmd, answer)) return Ok(answer);
+    {
+        Json answer;
+        std::string error;
+        if (challenge::Handle(name, cmd, answer, error)) {
+            if (!error.empty()) Fail(error);
+            return Ok(answer);
+        }
+    }
     if (name == "find") return Find(cmd);
     if (name == "objects") return Objects(cmd);
     if (name == "get") return Get(cmd);
@@ -628,7 +638,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--help" || a == "-h") {
             std::fprintf(stderr, "probe: runs scenes headless and answers JSON-lines commands\n"
-                                 "usage: probe [--content DIR] [--prefs DIR] [--seed N]\n%s\n", device::HelpText());
+                                 "usage: probe [--content DIR] [--prefs DIR] [--seed N]\n%s\n%s\n", device::HelpText(),
+                         challenge::HelpText());
             return 0;
         } else {
             return Usage(("unknown option " + a).c_str());

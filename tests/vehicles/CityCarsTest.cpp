@@ -107,7 +107,7 @@ TEST_F(CityCars, LiftingTheParkedCarsWheelsMakesEveryCarFly) {
     EXPECT_EQ(Read(ride, names[0]).flying, 0);
     // Dropped from 30 m, the parked car falls for about two and a half seconds; its wheels are off the
     // ground all that time (a car at rest does not refresh them).
-    SetField(ride, "KadrelParkedCar", "Rigidbody", "position", Json::array({-104.2, 33.5, -450}));
+    SetField(ride, "KadrelParkedCar", "Rigidbody", "position", Json::array({162, 33.5, -60}));
     ride.Advance(1);
     EXPECT_EQ(Read(ride, names[0]).flying, 1) << "a driving car reads the parked car's wheels";
     ride.Advance(8);

@@ -15,6 +15,7 @@
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
 #include "tools/contentgen/Garage.h"
+#include "tools/contentgen/Challenges.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
@@ -22,6 +23,7 @@
 #include "tools/contentgen/Framework.h"
 #include "tools/contentgen/Geometry.h"
 #include "tools/contentgen/Ground.h"
+#include "tools/contentgen/Missions.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
 #include "tools/contentgen/SoundEffects.h"
@@ -857,14 +859,16 @@ ContentFiles World::Build() {
             roots.push_back(sea_);
             roots.push_back(group("Seabed", seabed_));
             roots.push_back(group("RestrictedAreas", restricted_));
-            roots.push_back(emit::Object("TrafficManager"));
+            roots.push_back(challenges::TrafficManagerObject(emit::Object("TrafficManager")));
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
+            missions::AddToRiding(roots);
             for (auto& o : cars::RidingObjects(Open("map/cars.json"), layerOf, [this](double x, double z) { return GroundAt(x, z); }))
                 roots.push_back(std::move(o));
             roots.push_back(screens::SoundPlayer());
             roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
+            roots.push_back(challenges::RidingCanvas(uiLayer));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -908,6 +912,10 @@ ContentFiles World::Build() {
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
     garage::AddFiles(out_, garageDesc, garageTuning);
     riders::AddFiles(out_, layerOf);
+    challenges::AddFiles(out_, Open("map/challenges.json"), [this](double x, double z) -> std::optional<double> {
+        auto h = base_.RayDown(x, z, 1000);
+        return h ? std::optional<double>(h->y) : std::nullopt;
+    }, uiLayer, trig);
     sounds::AddBikeClips(out_);
     framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);
@@ -919,6 +927,7 @@ ContentFiles World::Build() {
     }
     out_["remote_config.json"] = server.dump(1) + "\n";
     rig::AddFiles(out_);
+    missions::AddFiles(out_);
     {
         std::vector<cars::RoadPiece> pieces;
         for (auto& e : roads_.edges) {
