@@ -73,6 +73,43 @@ struct PhysicsClockStop : EngineSystem {
     }
 };
 
+/// Wall time of the rider's frame: its frame update, IK callback and late update (it runs at order
+/// 10, these markers at 9 and 11), and the animation and after-IK phases (the rider's animator, its
+/// pose reset and its IK solve).
+struct RiderClock {
+    static inline Clock::time_point start;
+    static inline double total = 0;
+    static inline long frames = 0;
+};
+class RiderClockStart : public Behaviour {
+public:
+    static void Describe(TypeBuilder<RiderClockStart>& t) { t.ExecutionOrder(9); }
+    void Update() override { RiderClock::start = Clock::now(); }
+    void OnAnimatorIK(int) override { RiderClock::start = Clock::now(); }
+    void LateUpdate() override { RiderClock::start = Clock::now(); }
+};
+class RiderClockStop : public Behaviour {
+public:
+    static void Describe(TypeBuilder<RiderClockStop>& t) { t.ExecutionOrder(11); }
+    void Update() override { Add(); }
+    void OnAnimatorIK(int) override { Add(); }
+    void LateUpdate() override {
+        Add();
+        ++RiderClock::frames;
+    }
+    static void Add() { RiderClock::total += std::chrono::duration<double>(Clock::now() - RiderClock::start).count(); }
+};
+struct RiderPhaseStart : EngineSystem {
+    RiderPhaseStart() { order = -1000; }
+    void OnAnimate(float) override { RiderClock::start = Clock::now(); }
+    void OnAfterIK() override { RiderClock::start = Clock::now(); }
+};
+struct RiderPhaseStop : EngineSystem {
+    RiderPhaseStop() { order = 1000; }
+    void OnAnimate(float) override { RiderClockStop::Add(); }
+    void OnAfterIK() override { RiderClockStop::Add(); }
+};
+
 std::string ContentRoot() {
     if (const char* c = std::getenv("MOTOCITY_CONTENT")) return c;
     for (const char* p : {"content", "../content", "../../content"})
@@ -97,9 +134,12 @@ void Script(float t) {
 }
 
 void BM_BikeRide60s(benchmark::State& state) {
-    double gamePerWall = 0, gamePerCpu = 0, stepMicros = 0, physicsMicros = 0, topKmh = 0;
+    double gamePerWall = 0, gamePerCpu = 0, stepMicros = 0, physicsMicros = 0, topKmh = 0, riderMicros = 0;
     PhysicsClockStart physicsStart;
     PhysicsClockStop physicsStop;
+    long crashFrames = 0;
+    RiderPhaseStart riderStart;
+    RiderPhaseStop riderStop;
     for (auto _ : state) {
         state.PauseTiming();
         StaticReset::ResetAll();
@@ -118,6 +158,12 @@ void BM_BikeRide60s(benchmark::State& state) {
         auto* control = bike->GetComponent<BikeControl>();
         bike->AddComponent<StepClockStart>();
         bike->AddComponent<StepClockStop>();
+        bike->AddComponent<RiderClockStart>();
+        bike->AddComponent<RiderClockStop>();
+        RiderClock::total = 0;
+        RiderClock::frames = 0;
+        Runtime::AddSystem(&riderStart);
+        Runtime::AddSystem(&riderStop);
         StepClock::total = 0;
         StepClock::steps = 0;
         Runtime::AddSystem(&physicsStart);
@@ -125,6 +171,7 @@ void BM_BikeRide60s(benchmark::State& state) {
         PhysicsClock::total = 0;
         PhysicsClock::steps = 0;
         double t0 = Time::time();
+        crashFrames = 0;
         state.ResumeTiming();
 
         auto wall0 = Clock::now();
@@ -133,6 +180,8 @@ void BM_BikeRide60s(benchmark::State& state) {
             Script(static_cast<float>(Time::time() - t0));
             Runtime::Tick(1.0f / 30);
             topKmh = std::max(topKmh, static_cast<double>(control->kmHora));
+            if (control->crash && crashFrames++ == 0)
+                std::printf("bike ride: down at %.1f s, %.0f km/h, tilt %.0f\n", Time::time() - t0, control->kmHora, control->Tilt());
         }
         double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
         double cpu = ThreadCpuSeconds() - cpu0;
@@ -142,8 +191,11 @@ void BM_BikeRide60s(benchmark::State& state) {
         gamePerCpu = (Time::time() - t0) / cpu;
         stepMicros = StepClock::steps ? StepClock::total / StepClock::steps * 1e6 : 0;
         physicsMicros = PhysicsClock::steps ? PhysicsClock::total / PhysicsClock::steps * 1e6 : 0;
+        riderMicros = RiderClock::frames ? RiderClock::total / RiderClock::frames * 1e6 : 0;
         Runtime::RemoveSystem(&physicsStart);
         Runtime::RemoveSystem(&physicsStop);
+        Runtime::RemoveSystem(&riderStart);
+        Runtime::RemoveSystem(&riderStop);
         StaticReset::ResetAll();
         state.ResumeTiming();
     }
@@ -152,11 +204,14 @@ void BM_BikeRide60s(benchmark::State& state) {
     state.counters["step_callbacks_us"] = stepMicros;
     state.counters["physics_step_us"] = physicsMicros;
     state.counters["top_kmh"] = topKmh;
+    state.counters["rider_us_per_frame"] = riderMicros;
     std::printf("bike ride: %.0f game seconds per wall second (%.0f per second of this thread's CPU time: the figure "
                 "to trust on a busy machine)\n", gamePerWall, gamePerCpu);
     std::printf("bike ride: physics-step callbacks %.2f us, physics step (wheels, "
                 "Bullet, contact callbacks) %.2f us, top %.0f km/h\n",
                 stepMicros, physicsMicros, topKmh);
+    std::printf("bike ride: %ld of 1800 frames down\n", crashFrames);
+    std::printf("bike ride: the rider (frame update, animator, IK pass and solve, late update) %.2f us a frame\n", riderMicros);
 }
 BENCHMARK(BM_BikeRide60s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -164,5 +219,7 @@ BENCHMARK(BM_BikeRide60s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 ENG_COMPONENT(StepClockStart, eng::Behaviour);
 ENG_COMPONENT(StepClockStop, eng::Behaviour);
+ENG_COMPONENT(RiderClockStart, eng::Behaviour);
+ENG_COMPONENT(RiderClockStop, eng::Behaviour);
 
 BENCHMARK_MAIN();

@@ -75,6 +75,10 @@ void Animator::LogOnce(const std::string& line) const {
 }
 
 void Animator::Awake() {
+    if (!avatar_ && !avatar.empty()) {
+        avatar_ = Resources::Load<Avatar>(avatar);
+        if (!avatar_) Log::WarningF("Animator on {}: no avatar \"{}\"; it is not humanoid", gameObject()->name(), avatar);
+    }
     if (ctrl_ || controller.empty()) return;
     // Content names its controllers by their resource path under the content root.
     SetRuntimeAnimatorController(RuntimeAnimatorController::Load(controller));
@@ -346,6 +350,7 @@ void Animator::Evaluate(float dt) {
         float seconds = fire->fixedDuration ? fire->duration : fire->duration * ctrl_->ClipLength(cur);
         StartTransition(li, fire->destination, seconds, fire->offset);
     }
+    ApplyCurves();
     ApplyFade();
 }
 
@@ -371,9 +376,74 @@ void Animator::ApplyFade() {
     else group->alpha = a;
 }
 
+void Animator::SetAvatar(std::shared_ptr<Avatar> a) {
+    avatar_ = std::move(a);
+    bones_ = {};
+}
+
+Transform* Animator::GetBoneTransform(HumanBodyBones role) const {
+    int i = static_cast<int>(role);
+    if (!isHuman() || i < 0 || i >= static_cast<int>(bones_.size())) return nullptr;
+    if (Transform* t = bones_[i].get()) return t;
+    // Not cached as missing: a bone that went away with a rebuilt model is looked up again.
+    std::string name = avatar_->BoneName(role);
+    std::vector<Transform*> stack{const_cast<Transform*>(transform())};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->gameObject()->name() == name) {
+            bones_[i] = Handle<Transform>(t);
+            return t;
+        }
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+Vector3 Animator::bodyPosition() const {
+    Transform* hips = GetBoneTransform(HumanBodyBones::Hips);
+    return (hips ? hips->position() : transform()->position()) + bodyOffset_;
+}
+
+void Animator::SetBodyPosition(const Vector3& p) {
+    Transform* hips = GetBoneTransform(HumanBodyBones::Hips);
+    bodyOffset_ = p - (hips ? hips->position() : transform()->position());
+}
+
+void Animator::ApplyCurves() {
+    // A state's curves drive float parameters by its normalised time; in a cross-fade the two
+    // states' values blend.
+    for (int li = 0; li < layerCount(); ++li) {
+        const LayerState& ls = layers_[li];
+        if (ls.current < 0) continue;
+        const AnimatorState& cur = L(li).states[ls.current];
+        const AnimatorState* nx = ls.inTransition ? &L(li).states[ls.next] : nullptr;
+        if (cur.curves.empty() && (!nx || nx->curves.empty())) continue;
+        float blend = nx && ls.transitionDuration > 0 ? Mathf::Clamp01(ls.transitionElapsed / ls.transitionDuration) : 0;
+        auto local = [](const AnimatorState& s, float t) { return s.loop ? t - std::floor(t) : Mathf::Clamp01(t); };
+        auto apply = [&](const AnimatorState& s, float t, const AnimatorState* other, float otherT, float w) {
+            for (const auto& c : s.curves) {
+                float v = c.Sample(local(s, t));
+                if (other) {
+                    if (const AnimatorCurve* oc = other->FindCurve(c.parameter)) v = Mathf::Lerp(v, oc->Sample(local(*other, otherT)), w);
+                    else v = Mathf::Lerp(v, params_[c.parameter].f, w);
+                }
+                params_[c.parameter].f = v;
+            }
+        };
+        apply(cur, ls.time, nx, ls.nextTime, blend);
+        if (nx)
+            for (const auto& c : nx->curves)
+                if (!cur.FindCurve(c.parameter))
+                    params_[c.parameter].f = Mathf::Lerp(params_[c.parameter].f, c.Sample(local(*nx, ls.nextTime)), blend);
+    }
+}
+
 void Animator::BeginIKPass() {
     // Goals hold only for the frame that sets them.
     for (auto& g : ik_) g.positionWeight = g.rotationWeight = 0;
+    for (auto& h : hints_) h.positionWeight = 0;
+    bodyOffset_ = Vector3::zero;
     lookAt_.weight = 0;
     ikFrame_ = Time::frameCount();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/Avatar.h"
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/math/Quaternion.h"
@@ -30,6 +31,7 @@ struct AnimatorStateInfo {
 };
 
 enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
+enum class AvatarIKHint { LeftKnee, RightKnee, LeftElbow, RightElbow };
 enum class AnimatorUpdateMode { Normal, AnimatePhysics, UnscaledTime };
 
 struct IKGoalState {
@@ -37,6 +39,11 @@ struct IKGoalState {
     Quaternion rotation = Quaternion::identity;
     float positionWeight = 0;
     float rotationWeight = 0;
+};
+
+struct IKHintState {
+    Vector3 position{0, 0, 0};
+    float positionWeight = 0;
 };
 
 struct LookAtState {
@@ -47,7 +54,7 @@ struct LookAtState {
 class Animator : public Behaviour {
 public:
     std::string controller;  ///< registered name or file path of the controller
-    std::string avatar;      ///< avatar name (the rig the IK kit solves)
+    std::string avatar;      ///< resource path of the humanoid avatar (the rig the IK kit solves); may be empty
     float speed = 1;
     bool applyRootMotion = false;
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
@@ -60,6 +67,17 @@ public:
     /// Starts every layer in its default state with default parameters.
     void SetRuntimeAnimatorController(std::shared_ptr<RuntimeAnimatorController> c);
     bool hasController() const { return ctrl_ != nullptr; }
+    /// A controller is playing (parameters can be read).
+    bool isInitialized() const { return ctrl_ != nullptr; }
+
+    // Humanoid avatar.
+    const std::shared_ptr<Avatar>& avatarAsset() const { return avatar_; }
+    /// Gives the animator an avatar at run time; bone lookups start again.
+    void SetAvatar(std::shared_ptr<Avatar> a);
+    bool isHuman() const { return avatar_ && avatar_->isHuman(); }
+    /// The descendant (this object included, inactive ones too) the avatar names for a role; none
+    /// when not humanoid or when the model lacks it.
+    Transform* GetBoneTransform(HumanBodyBones role) const;
     int layerCount() const { return static_cast<int>(layers_.size()); }
     std::string GetLayerName(int layer) const;
     int GetLayerIndex(std::string_view name) const;
@@ -107,6 +125,15 @@ public:
     Quaternion GetIKRotation(AvatarIKGoal g) const { return ik_[int(g)].rotation; }
     float GetIKPositionWeight(AvatarIKGoal g) const { return ik_[int(g)].positionWeight; }
     float GetIKRotationWeight(AvatarIKGoal g) const { return ik_[int(g)].rotationWeight; }
+    void SetIKHintPosition(AvatarIKHint h, const Vector3& p) { hints_[int(h)].position = p; }
+    void SetIKHintPositionWeight(AvatarIKHint h, float w) { hints_[int(h)].positionWeight = Mathf::Clamp01(w); }
+    Vector3 GetIKHintPosition(AvatarIKHint h) const { return hints_[int(h)].position; }
+    float GetIKHintPositionWeight(AvatarIKHint h) const { return hints_[int(h)].positionWeight; }
+    /// The body (hips) position of the pose in the IK pass; setting it moves the body there.
+    Vector3 bodyPosition() const;
+    void SetBodyPosition(const Vector3& p);
+    /// How far the IK pass moved the body this frame (world space).
+    Vector3 bodyOffset() const { return bodyOffset_; }
     void SetLookAtPosition(const Vector3& p) { lookAt_.position = p; }
     void SetLookAtWeight(float w, float body = 0, float head = 1, float eyes = 0, float clamp = 0.5f) {
         lookAt_ = {lookAt_.position, Mathf::Clamp01(w), body, head, eyes, clamp};
@@ -152,6 +179,7 @@ private:
     float StateSpeed(const AnimatorState& s) const;
     AnimatorStateInfo Info(int layer, int state, float time) const;
     void ApplyFade();
+    void ApplyCurves();
     void LogOnce(const std::string& line) const;
     const AnimatorControllerLayer& L(int layer) const { return ctrl_->source()->layers[layer]; }
 
@@ -159,6 +187,10 @@ private:
     std::vector<LayerState> layers_;
     std::vector<ParamValue> params_;
     std::array<IKGoalState, 4> ik_{};
+    std::array<IKHintState, 4> hints_{};
+    Vector3 bodyOffset_{0, 0, 0};
+    std::shared_ptr<Avatar> avatar_;
+    mutable std::array<Handle<Transform>, static_cast<int>(HumanBodyBones::LastBone)> bones_{};
     LookAtState lookAt_;
     long long ikFrame_ = -1;
     mutable std::vector<std::string> logged_;

@@ -12,6 +12,18 @@
 
 namespace eng {
 
+float AnimatorCurve::Sample(float t) const {
+    if (keys.empty()) return 0;
+    if (t <= keys.front().first) return keys.front().second;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (t <= keys[i].first) {
+            float span = keys[i].first - keys[i - 1].first;
+            float u = span > 0 ? (t - keys[i - 1].first) / span : 1;
+            return keys[i - 1].second + (keys[i].second - keys[i - 1].second) * u;
+        }
+    return keys.back().second;
+}
+
 int StringToHash(std::string_view name) {
     static const auto table = [] {
         std::array<uint32_t, 256> t{};
@@ -178,6 +190,26 @@ private:
                 !(std::fabs((*a)[0].get<double>()) <= 1e6 && std::fabs((*a)[1].get<double>()) <= 1e6))
                 Fail("canvasGroupAlpha", "expected [from, to]");
             s.canvasGroupAlpha = std::make_pair((*a)[0].get<float>(), (*a)[1].get<float>());
+        }
+        if (const Json* cv = Find(sj, "curves")) {
+            if (!cv->is_object()) Fail("curves", "expected {\"parameter\": [[time, value], ...]}");
+            for (auto it = cv->begin(); it != cv->end(); ++it) {
+                std::string key = "curves/" + it.key();
+                AnimatorCurve curve;
+                curve.parameter = c.FindParameter(StringToHash(it.key()));
+                if (curve.parameter < 0 || c.parameters[curve.parameter].type != AnimatorControllerParameterType::Float)
+                    Fail(key, fmt::format("no float parameter \"{}\"", it.key()));
+                if (!it->is_array() || it->empty()) Fail(key, "expected [[time, value], ...]");
+                for (const Json& k : *it) {
+                    if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number() ||
+                        !(std::fabs(k[0].get<double>()) <= 1e6 && std::fabs(k[1].get<double>()) <= 1e6))
+                        Fail(key, "expected [time, value] keys");
+                    float t = k[0].get<float>();
+                    if (!curve.keys.empty() && t < curve.keys.back().first) Fail(key, "key times must not fall");
+                    curve.keys.emplace_back(t, k[1].get<float>());
+                }
+                s.curves.push_back(std::move(curve));
+            }
         }
         return s;
     }

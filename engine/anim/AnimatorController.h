@@ -52,6 +52,13 @@ struct AnimatorStateTransition {
     std::vector<AnimatorCondition> conditions;
 };
 
+/// A float parameter driven by a state: (normalised time, value) keys, linear between them.
+struct AnimatorCurve {
+    int parameter = -1;  ///< index into the controller's parameters (a float)
+    std::vector<std::pair<float, float>> keys;
+    float Sample(float t) const;
+};
+
 struct AnimatorState {
     std::string name;
     std::string fullPath;  ///< "Layer.State"
@@ -64,6 +71,12 @@ struct AnimatorState {
     bool loop = false;
     std::optional<std::pair<float, float>> canvasGroupAlpha;  ///< alpha from, to over the state
     std::vector<AnimatorStateTransition> transitions;
+    std::vector<AnimatorCurve> curves;  ///< "curves": {"Param": [[t, v], ...]}
+    const AnimatorCurve* FindCurve(int parameter) const {
+        for (const auto& c : curves)
+            if (c.parameter == parameter) return &c;
+        return nullptr;
+    }
 };
 
 struct AnimatorControllerLayer {

@@ -249,6 +249,9 @@ void Runtime::Tick(float realDelta) {
     StartsBeforeNextPhase();
     Dispatch(CallbackList::AnimatorIK, [](Behaviour* b) { b->OnAnimatorIK(0); });
     StartsBeforeNextPhase();
+    SortedSystems(systems);
+    for (auto* s : systems) s->OnAfterIK();
+    StartsBeforeNextPhase();
     Dispatch(CallbackList::LateUpdate, [](Behaviour* b) { b->LateUpdate(); });
     SortedSystems(systems);
     for (auto* s : systems) s->OnRender();

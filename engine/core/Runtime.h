@@ -19,6 +19,8 @@ public:
     /// After the behaviours' physics-step callbacks: wheels, the physics step, contact callbacks.
     virtual void OnFixedStep(float dt) {}
     virtual void OnAnimate(float dt) {}
+    /// After the behaviours' IK callbacks (the goals of this frame are set), before late frames.
+    virtual void OnAfterIK() {}
     virtual void OnRender() {}
     virtual void OnEndOfFrame() {}
     /// Lower runs first within a phase.

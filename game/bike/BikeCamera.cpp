@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/world/SceneLoader.h"
+#include "game/bike/BikeControl.h"
+#include "game/bike/rider/BikeAnimation.h"
 
 #include <cmath>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "game/bike/BikeControl.h"
+#include "game/bike/rider/BikeAnimation.h"
 
 using namespace eng;
 
@@ -139,6 +142,8 @@ void BikeCamera::RestBike() {
     // Upright again, the bike rides again: left crashed it would fall over within a moment with
     // its input dead.
     if (auto* b = Control()) {
+        // The rider climbs back on too (and the restart panel goes); ResetBike clears the crash.
+        if (auto* rider = dynamic_cast<BikeAnimation*>(b->playerScript.get())) rider->ResetBike();
         b->crash = false;
         b->shifting = false;
     }

@@ -13,6 +13,7 @@
 #include "game/bike/BikeCamera.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/camera/Kadrel_Camera.h"
+#include "game/bike/rider/BikeAnimation.h"
 
 using namespace eng;
 
@@ -76,6 +77,7 @@ void BikeControl::Update() {
         if (Tilt() > maxCrashAngel && flying == 0) {
             shifting = false;
             crash = true;
+            if (auto* rider = dynamic_cast<BikeAnimation*>(playerScript.get())) rider->crash = 1;
         }
         bool stoppieNow = IsDoingStoppie();
         if (stoppieNow) {
@@ -265,6 +267,7 @@ float BikeControl::GetNormalImpactForce(const Collision& collision) const {
 void BikeControl::Crash(float explosionForce) {
     shifting = false;
     crash = true;
+    if (auto* rider = dynamic_cast<BikeAnimation*>(playerScript.get())) rider->crash = 1;
     auto* rb = myRigidbody.get();
     if (!rb) return;
     auto& random = Random::Global();

@@ -76,7 +76,7 @@ void Show(const eng::Handle<GameObject>& h, bool on) {
 }
 
 void PlayOn(const eng::Handle<GameObject>& h, std::string_view state) {
-    if (auto* go = h.get())
+    if (auto* go = h.get(); go && go->activeInHierarchy())
         if (auto* anim = go->GetComponent<eng::Animator>()) anim->Play(state);
 }
 

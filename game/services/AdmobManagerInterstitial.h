@@ -88,6 +88,12 @@ public:
     /// Failed loads since the last fill or close.
     int retries() const { return backoff_.retry; }
 
+    // ---- crash restart (the rider's fall and reset call these; the flow comes with the restart work)
+    /// After a crash: shows the restart-bike panel.
+    void ShowAdInterstitialFall() {}
+    /// Hides the restart-bike panel if one is held.
+    void HideRestartPanel() {}
+
 private:
     void OnLoaded(std::shared_ptr<sdk::InterstitialAd> ad, std::optional<sdk::AdError> error);
     void OnClosed();

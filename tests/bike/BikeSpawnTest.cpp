@@ -136,7 +136,7 @@ TEST_F(SpawnTest, MissionCreatorReadsTheSelectorKeysAtCreation) {
     eng::Prefs::SetInt("TimeTrialInt", 4);
     eng::Prefs::SetInt("RadarInt", 2);
     auto* spawner = Spawner(0, 0);
-    EXPECT_EQ(spawner->racesScript->TimeTrialInt, 4);
+    EXPECT_EQ(spawner->racesScript->RaceInt, 4);
     EXPECT_EQ(spawner->racesScript->RadarInt, 2);
     EXPECT_EQ(spawner->racesScript->ParkourInt, 0);
 }

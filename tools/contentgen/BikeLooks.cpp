@@ -1,4 +1,5 @@
 #include "tools/contentgen/BikeLooks.h"
+#include "tools/contentgen/Riders.h"
 
 #include <cmath>
 #include <numbers>
@@ -37,10 +38,10 @@ OJson Look(const std::string& name, const std::string& mesh, const V3& pos, cons
 }
 
 V3 RiderShoulder(const std::string& kind, double half) {
-    bool scooter = kind == "scooter", chopper = kind == "chopper", cross = kind == "cross";
-    double seatY = scooter ? 0.31 : chopper ? 0.24 : 0.35, hipZ = scooter ? -half * 0.35 : chopper ? -half * 0.3 : -half * 0.35;
-    double lean = scooter || chopper ? 0.12 : cross ? 0.2 : 0.32;  // forward reach of the shoulders
-    return {0, seatY + 0.1 + (chopper || scooter ? 0.5 : 0.44), hipZ + lean + (scooter ? 0.05 : 0.12)};
+    // The rider model's shoulders (0.53 m up, 0.18 m forward of its seat point) where it sits.
+    V3 bar{0, kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)};
+    V3 seat = riders::SeatFor(kind, half, bar).origin;
+    return {0, seat[1] + 0.53, seat[2] + 0.18};
 }
 
 void AddBodyLooks(OJson& body, const std::string& kind, const std::string& color, const std::string& accent, double half) {
@@ -95,29 +96,6 @@ void AddBodyLooks(OJson& body, const std::string& kind, const std::string& color
         }
     }
 
-    // The rider: boots on the pegs, knees by the tank, leaning to the bars by kind.
-    const std::string suit = "#24272C", gloves = "#111111";
-    double seatY = scooter ? 0.31 : chopper ? 0.24 : 0.35, hipZ = scooter ? -half * 0.35 : chopper ? -half * 0.3 : -half * 0.35;
-    V3 hip{0, seatY + 0.1, hipZ};
-    V3 shoulder = RiderShoulder(kind, half);
-    AddChild(body, Bar("Torso", hip, shoulder, 0.38, 0.22, suit));
-    AddChild(body, Look("Helmet", "sphere", {0, shoulder[1] + 0.2, shoulder[2] + 0.04}, {0.27, 0.28, 0.3}, color));
-    AddChild(body, Look("Visor", "box", {0, shoulder[1] + 0.2, shoulder[2] + 0.17}, {0.2, 0.09, 0.06}, "#101418"));
-    for (double side : {-1.0, 1.0}) {
-        std::string s = side < 0 ? "Left" : "Right";
-        V3 sh{side * 0.19, shoulder[1] - 0.04, shoulder[2]};
-        V3 grip{side * (chopper ? 0.38 : 0.3), barY, barZ};
-        V3 elbow{side * 0.24, (sh[1] + grip[1]) / 2 + 0.02, (sh[2] + grip[2]) / 2 - 0.02};
-        AddChild(body, Bar("UpperArm" + s, sh, elbow, 0.1, 0.1, suit));
-        AddChild(body, Bar("Forearm" + s, elbow, grip, 0.09, 0.09, suit));
-        AddChild(body, Look("Glove" + s, "box", grip, {0.08, 0.08, 0.1}, gloves));
-        V3 hipSide{side * 0.13, hip[1] - 0.02, hip[2]};
-        V3 knee{side * 0.2, seatY + 0.02, hipZ + (chopper ? 0.5 : 0.36)};
-        V3 peg{side * 0.17, chopper ? -0.12 : -0.2, chopper ? half * 0.5 : hipZ + 0.2};
-        AddChild(body, Bar("Thigh" + s, hipSide, knee, 0.15, 0.15, suit));
-        AddChild(body, Bar("Shin" + s, knee, peg, 0.12, 0.12, suit));
-        AddChild(body, Look("Boot" + s, "box", {peg[0], peg[1] - 0.02, peg[2] + 0.06}, {0.1, 0.1, 0.24}, gloves));
-    }
 }
 
 }  // namespace contentgen::bikes

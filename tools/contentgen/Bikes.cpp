@@ -8,6 +8,7 @@
 #include "tools/contentgen/Bikes.h"
 
 #include "tools/contentgen/BikeLooks.h"
+#include "tools/contentgen/Riders.h"
 #include "tools/contentgen/Cockpit.h"
 #include "tools/contentgen/Garage.h"
 #include "tools/contentgen/Rig.h"
@@ -354,7 +355,8 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     bool offRoad = b.kind == "cross";
     enum : int { kRoot = 1, kBody = 10, kSteer = 11, kAxleF = 20, kWheelF = 21, kAxleB = 30, kWheelB = 31,
                  kColF = 40, kColB = 41, kMain = 50, kLamp = 60, kGearSound = 70, kCrashSound = 71,
-                 kSkid = 80, kSpark = 81, kSparkL = 90, kSparkR = 91, kSparkF = 92, kSparkB = 93 };
+                 kSkid = 80, kSpark = 81, kSparkL = 90, kSparkR = 91, kSparkF = 92, kSparkB = 93,
+                 kRider = 100, kGripL = 101, kGripR = 102, kPegL = 103, kPegR = 104, kPoseTargets = 110 };
 
     OJson root = Node("Player", spawn, kRoot);
     root["layer"] = layer("Player");
@@ -403,6 +405,7 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
                         {"ruedaTrasera", Ref(kColB, "WheelCollider")},
                         {"myRigidbody", Ref(kRoot, "Rigidbody")},
                         {"TestCollScript", Ref(kMain, "TestCollision")},
+                        {"playerScript", Ref(kRider, "BikeAnimation")},
                         {"bikeSetting", setting}}));
     AddComp(root, Comp("BikeSwitch"));
 
@@ -417,9 +420,19 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     // The visual body that leans, with the handlebar.
     OJson body = Node("MainBody", {0, 0.25, 0}, kBody);
     AddBodyLooks(body, b.kind, b.color, b.accent, half);
-    OJson steer = Node("Handlebar", {0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)}, kSteer);
+    const V3 bar{0, b.kind == "chopper" ? 0.62 : 0.52, R(half * 0.6)};
+    OJson steer = Node("Handlebar", bar, kSteer);
     AddChild(steer, Look("Bar", "box", {0, 0, 0}, {b.kind == "chopper" ? 0.85 : 0.66, 0.04, 0.04}, "#202020"));
+    const riders::Seat seat = riders::SeatFor(b.kind, half, bar);
+    AddChild(steer, riders::Grip("GripLeft", seat.leftGrip, kGripL));
+    AddChild(steer, riders::Grip("GripRight", seat.rightGrip, kGripR));
     AddChild(body, std::move(steer));
+    AddChild(body, riders::Peg("PegLeft", seat.leftPeg, kPegL));
+    AddChild(body, riders::Peg("PegRight", seat.rightPeg, kPegR));
+    OJson targets = Node("PoseTargets", {0, 0, 0});
+    for (auto& t : riders::PoseTargets(seat, kPoseTargets)) AddChild(targets, std::move(t));
+    AddChild(body, std::move(targets));
+    AddChild(body, riders::PlayerObject(seat, {kRider, kRoot, kMain, kGripL, kGripR, kPegL, kPegR, kPoseTargets}));
     const V3 shoulder = RiderShoulder(b.kind, half);
     const cockpit::Frame cockpitFrame{half, b.kind == "chopper" ? 0.62 : 0.52, {0, R(shoulder[1] + 0.2), R(shoulder[2] + 0.22)}};
     AddChild(body, cockpit::Anchor(cockpitFrame));

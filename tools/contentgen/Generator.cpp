@@ -1,4 +1,5 @@
 #include "tools/contentgen/Generator.h"
+#include "tools/contentgen/Riders.h"
 
 #include <algorithm>
 #include <deque>
@@ -21,6 +22,7 @@
 #include "tools/contentgen/Framework.h"
 #include "tools/contentgen/Geometry.h"
 #include "tools/contentgen/Ground.h"
+#include "tools/contentgen/Missions.h"
 #include "tools/contentgen/Roads.h"
 #include "tools/contentgen/Screens.h"
 #include "tools/contentgen/SoundEffects.h"
@@ -859,6 +861,7 @@ ContentFiles World::Build() {
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
+            missions::AddToRiding(roots);
             roots.push_back(screens::SoundPlayer());
             roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
@@ -902,6 +905,7 @@ ContentFiles World::Build() {
     }
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
     garage::AddFiles(out_, garageDesc, garageTuning);
+    riders::AddFiles(out_, layerOf);
     sounds::AddBikeClips(out_);
     framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);
@@ -913,6 +917,7 @@ ContentFiles World::Build() {
     }
     out_["remote_config.json"] = server.dump(1) + "\n";
     rig::AddFiles(out_);
+    missions::AddFiles(out_);
     return out_;
 }
 

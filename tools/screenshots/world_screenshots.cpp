@@ -3,7 +3,10 @@
 //   world_screenshots [out-dir]          the map from above and the zones, through the fly-over
 //   world_screenshots --ride [out-dir]   the bike at rest and at speed from the chase camera, the HUD
 //   world_screenshots --fpv [out-dir]    a ride from the first-person view, the dash lit
+//   world_screenshots --rider [out-dir]  the rider leaning, tucked, thrown off in a spill, back on
 //   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
+//   world_screenshots --missions [out-dir] a free ride: the air-time reward over a jump, the fade at
+//                                        a restricted area and the bike brought back; free_*.png
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
 // The default out-dir is build/screenshots.
@@ -172,6 +175,30 @@ bool MenuFlowShots(eng::App& app, const std::filesystem::path& out) {
     return !failed;
 }
 
+/// A jump from a drop and a ride into the harbour water: what the free-roam supervisor shows.
+bool MissionShots(eng::App& app, const std::filesystem::path& out) {
+    eng::SceneManager::LoadScene(2);
+    eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+    Steps(app, shots::kSettleFrames);
+    auto* go = eng::GameObject::Find("Player(Clone)");
+    if (!go) return false;
+    auto* body = go->GetComponent<BikeControl>()->myRigidbody.get();
+    body->SetPosition({170, 26, -80});
+    Steps(app, 60);  // two seconds in the air
+    Save(out, "free_jump.png");
+    Steps(app, 30);
+    Save(out, "free_landed.png");
+    body->SetPosition({1500, -3, 700});
+    body->SetVelocity({0, 0, 0});
+    Steps(app, 24);
+    Save(out, "free_fade.png");
+    Steps(app, 60);
+    Save(out, "free_hold.png");  // dark while the bike is moved
+    Steps(app, 30);
+    Save(out, "free_back.png");
+    return failed == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +222,7 @@ int main(int argc, char** argv) {
     }
     AdOverlay::Install();
     if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
+    if (mode == "--missions") return MissionShots(app, out) ? 0 : 1;
     if (mode == "--ride") {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
@@ -207,6 +235,33 @@ int main(int argc, char** argv) {
         eng::Input::SetScriptedAxis("Horizontal", 0.4f);
         Steps(app, 12);
         Save(out, "hud_speed.png");
+        return failed ? 1 : 0;
+    }
+    if (mode == "--rider") {
+        // The rider: leaning into a bend, tucked at speed, thrown off in a spill, back on after G.
+        eng::SceneManager::LoadScene(2);
+        eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+        Steps(app, shots::kSettleFrames);
+        auto* go = eng::GameObject::Find("Player(Clone)");
+        auto* bike = go ? go->GetComponent<BikeControl>() : nullptr;
+        if (!bike) return 1;
+        eng::Input::SetScriptedAxis("Vertical", 1);
+        Steps(app, 200);
+        std::printf("tuck at %.0f km/h\n", bike->kmHora);
+        Save(out, "rider_tuck.png");
+        eng::Input::SetScriptedAxis("Horizontal", 0.35f);
+        Steps(app, 14);
+        Save(out, "rider_lean.png");
+        eng::Input::SetScriptedAxis("Horizontal", 0);
+        bike->Crash(150);
+        eng::Input::SetScriptedAxis("Vertical", 0);
+        Steps(app, 7);
+        Save(out, "rider_fall.png");
+        eng::Input::SetScriptedKey(eng::KeyCode::G, true);
+        Steps(app, 1);
+        eng::Input::SetScriptedKey(eng::KeyCode::G, false);
+        Steps(app, 60);
+        Save(out, "rider_reset.png");
         return failed ? 1 : 0;
     }
     if (mode == "--fpv") {
