@@ -104,6 +104,7 @@ void RewardedAd::Show(std::function<void(Reward)> onReward) {
         }
         ++S().shows;
         self->showing_ = true;
+        if (auto paid = ScriptedPaidValue(); paid && self->OnAdPaid) self->OnAdPaid(*paid);
         float seconds = Seconds();
         if (S().presenter) S().presenter(self, seconds);
         bool early = FaultScript::Fact("rewarded.closeEarly") == std::optional<std::string>("true");

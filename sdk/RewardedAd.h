@@ -37,6 +37,7 @@ public:
 
     std::function<void()> OnAdFullScreenContentClosed;
     std::function<void(AdError)> OnAdFullScreenContentFailed;
+    std::function<void(AdValue)> OnAdPaid;
 
     /// On the desktop: draws the video while it plays; gets the ad and its length in seconds.
     using Presenter = std::function<void(std::shared_ptr<RewardedAd> ad, float seconds)>;

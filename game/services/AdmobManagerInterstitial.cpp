@@ -9,6 +9,7 @@
 #include "game/challenges/ChallengeController.h"
 #include "game/garage/SavedKeys.h"
 #include "game/missions/DisableUI.h"
+#include "game/services/PaidImpression.h"
 #include "game/services/RemoteConfigService.h"
 #include "game/services/SceneLoadGate.h"
 #include "sdk/Analytics.h"
@@ -226,6 +227,9 @@ void AdmobManagerInterstitial::OnLoaded(std::shared_ptr<sdk::InterstitialAd> ad,
     ad_->OnAdFullScreenContentFailed = [self, weak](sdk::AdError e) {
         auto* me = self.get();
         if (me && me->ad_ == weak.lock()) me->OnFailedToShow(e);
+    };
+    ad_->OnAdPaid = [self](sdk::AdValue v) {
+        if (auto* me = self.get()) paid::ReportToAnalytics(v, me->adUnitId);
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/services/AdmobManagerInterstitial.h"
+#include "game/services/PaidImpression.h"
 #include "game/services/SceneLoadGate.h"
 #include "sdk/Device.h"
 #include "sdk/MainThread.h"
@@ -113,6 +114,9 @@ void AdmobManagerRewarded::OnLoaded(std::shared_ptr<sdk::RewardedAd> ad, std::op
         me->retry_ = me->StartRoutine(me->RetryAfter(ReloadAfterCloseDelaySeconds));
         me->VideoIncompleto = 1;
         me->SyncLoaded();
+    };
+    _rewardedAd->OnAdPaid = [self](sdk::AdValue v) {
+        if (auto* me = self.get()) paid::ReportToAnalytics(v, me->adUnitId);
     };
     _rewardedAd->OnAdFullScreenContentFailed = [self, weak](sdk::AdError e) {
         auto* me = self.get();

@@ -295,3 +295,29 @@ TEST_F(CrashRestart, InAChallengeTheBikeRespawnsWithoutAnAd) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Interstitial, APaidImpressionReportsItsValueInSinglePrecisionBeforeTheCohortEvent) {
+    sdk::FaultScript::SetFact("ads.paidMicros", "1234567");
+    Ready();
+    long since = static_cast<long>(sdk::Analytics::Events().size());
+    m->ShowInterstitial();
+    Frame();
+    auto events = sdk::Analytics::EventsSince(since);
+    std::vector<std::string> names;
+    for (auto& e : events) names.push_back(e.name);
+    auto paid = std::find(names.begin(), names.end(), "paid_ad_impression");
+    auto cohort = std::find(names.begin(), names.end(), "cohort_ad_impression");
+    ASSERT_NE(paid, names.end());
+    ASSERT_NE(cohort, names.end());
+    EXPECT_LT(paid, cohort);
+    const auto& p = events[paid - names.begin()].parameters;
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0].name, "value");
+    EXPECT_EQ(p[0].value.get<double>(), static_cast<double>(1234567.0f / 1000000.0f));
+    EXPECT_NE(p[0].value.get<double>(), 1.234567) << "single precision, as the reports compute it";
+    EXPECT_EQ(p[1].value, "USD");
+    EXPECT_EQ(p[2].value, "Precise");
+    EXPECT_EQ(p[3].value, m->adUnitId);
+}
+}  // namespace
