@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "app/probe/ChallengeCommands.h"
 #include "app/probe/DeviceCommands.h"
 #include "app/probe/Fixture.h"
 #include "app/probe/WorldSwitch.h"
@@ -164,6 +165,20 @@ std::string RequireString(const Json& cmd, const char* key) {
     if (!cmd.contains(key) || !cmd[key].is_string()) Fail(std::string("\"") + key + "\" must be a string");
     return cmd[key].get<std::string>();
 }
+
+/// Builds a content template at a pose, as a mission spawns its cars: {"template", "position"[, "yaw"]}.
+Json Spawn(const Json& cmd) {
+    std::string path = RequireString(cmd, "template");
+    if (!cmd.contains("position")) Fail("\"position\" is required");
+    eng::Vector3 at = ToVec(cmd["position"], "position");
+    float yaw = cmd.contains("yaw") ? RequireFloat(cmd["yaw"], "yaw") : 0.0f;
+    auto t = eng::Resources::Load<eng::Template>(path);
+    if (!t) Fail("no template \"" + path + "\"");
+    eng::GameObject* go = eng::Instantiate(*t, at, eng::Quaternion::Euler(0, yaw, 0));
+    if (!go) Fail("template \"" + path + "\" could not be built");
+    return Ok({{"object", go->name()}});
+}
+
 
 /// The component named in the command: on the given object, or the first of its type anywhere.
 eng::Component* RequireComponent(const Json& cmd) {
@@ -530,7 +545,16 @@ Json Handle(const Json& cmd, bool& quit) {
         else Fail("unknown key or button \"" + key + "\"");
         return Ok({{"name", key}, {"down", down}});
     }
+    if (name == "help") return Ok({{"help", std::string(device::HelpText()) + "\n" + challenge::HelpText()}});
     if (Json answer; device::Handle(name, cmd, answer)) return Ok(answer);
+    {
+        Json answer;
+        std::string error;
+        if (challenge::Handle(name, cmd, answer, error)) {
+            if (!error.empty()) Fail(error);
+            return Ok(answer);
+        }
+    }
     if (name == "find") return Find(cmd);
     if (name == "objects") return Objects(cmd);
     if (name == "get") return Get(cmd);
@@ -545,6 +569,7 @@ Json Handle(const Json& cmd, bool& quit) {
         return Ok({{"events", events}, {"next", since + static_cast<long>(events.size())}});
     }
     if (name == "raycast") return Raycast(cmd);
+    if (name == "spawn") return Spawn(cmd);
     if (name == "switch_world") {
         std::string error;
         int id = WorldSwitches::Start(cmd, error);
@@ -613,7 +638,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--help" || a == "-h") {
             std::fprintf(stderr, "probe: runs scenes headless and answers JSON-lines commands\n"
-                                 "usage: probe [--content DIR] [--prefs DIR] [--seed N]\n%s\n", device::HelpText());
+                                 "usage: probe [--content DIR] [--prefs DIR] [--seed N]\n%s\n%s\n", device::HelpText(),
+                         challenge::HelpText());
             return 0;
         } else {
             return Usage(("unknown option " + a).c_str());

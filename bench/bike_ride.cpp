@@ -1,15 +1,18 @@
 // The riding base scene with the city, the bike ridden by a script for 60 s of game time
 // (throttle, curves, a wheelie, braking, the hand brake and reverse): game seconds per wall second
 // of the whole scene, the cost of the physics-step callbacks of the scene's behaviours, and the
-// cost of the physics step itself (wheels, the Bullet step, contact and trigger callbacks).
+// cost of the physics step itself (wheels, the Bullet step, contact and trigger callbacks). Each
+// figure is the median of five rides, with the range: one ride on a busy machine can lose a third.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
@@ -133,8 +136,20 @@ void Script(float t) {
     Input::SetScriptedButton("Jump", handBrake);
 }
 
+struct Spread {
+    std::vector<double> v;
+    double Median() const {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0 : s[s.size() / 2];
+    }
+    double Min() const { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+    double Max() const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+};
+
 void BM_BikeRide60s(benchmark::State& state) {
-    double gamePerWall = 0, gamePerCpu = 0, stepMicros = 0, physicsMicros = 0, topKmh = 0, riderMicros = 0;
+    Spread gamePerWall, gamePerCpu, stepMicros, physicsMicros, riderMicros;
+    double topKmh = 0;
     PhysicsClockStart physicsStart;
     PhysicsClockStop physicsStop;
     long crashFrames = 0;
@@ -187,11 +202,11 @@ void BM_BikeRide60s(benchmark::State& state) {
         double cpu = ThreadCpuSeconds() - cpu0;
 
         state.PauseTiming();
-        gamePerWall = (Time::time() - t0) / wall;
-        gamePerCpu = (Time::time() - t0) / cpu;
-        stepMicros = StepClock::steps ? StepClock::total / StepClock::steps * 1e6 : 0;
-        physicsMicros = PhysicsClock::steps ? PhysicsClock::total / PhysicsClock::steps * 1e6 : 0;
-        riderMicros = RiderClock::frames ? RiderClock::total / RiderClock::frames * 1e6 : 0;
+        gamePerWall.v.push_back((Time::time() - t0) / wall);
+        gamePerCpu.v.push_back((Time::time() - t0) / cpu);
+        stepMicros.v.push_back(StepClock::steps ? StepClock::total / StepClock::steps * 1e6 : 0);
+        physicsMicros.v.push_back(PhysicsClock::steps ? PhysicsClock::total / PhysicsClock::steps * 1e6 : 0);
+        riderMicros.v.push_back(RiderClock::frames ? RiderClock::total / RiderClock::frames * 1e6 : 0);
         Runtime::RemoveSystem(&physicsStart);
         Runtime::RemoveSystem(&physicsStop);
         Runtime::RemoveSystem(&riderStart);
@@ -199,21 +214,23 @@ void BM_BikeRide60s(benchmark::State& state) {
         StaticReset::ResetAll();
         state.ResumeTiming();
     }
-    state.counters["game_s_per_wall_s"] = gamePerWall;
-    state.counters["game_s_per_cpu_s"] = gamePerCpu;
-    state.counters["step_callbacks_us"] = stepMicros;
-    state.counters["physics_step_us"] = physicsMicros;
+    state.counters["game_s_per_wall_s"] = gamePerWall.Median();
+    state.counters["game_s_per_cpu_s"] = gamePerCpu.Median();
+    state.counters["step_callbacks_us"] = stepMicros.Median();
+    state.counters["physics_step_us"] = physicsMicros.Median();
     state.counters["top_kmh"] = topKmh;
-    state.counters["rider_us_per_frame"] = riderMicros;
-    std::printf("bike ride: %.0f game seconds per wall second (%.0f per second of this thread's CPU time: the figure "
-                "to trust on a busy machine)\n", gamePerWall, gamePerCpu);
+    state.counters["rider_us_per_frame"] = riderMicros.Median();
+    std::printf("bike ride: %.0f game seconds per wall second (%.0f..%.0f over %zu rides; %.0f per second of this "
+                "thread's CPU time: the figure to trust on a busy machine)\n",
+                gamePerWall.Median(), gamePerWall.Min(), gamePerWall.Max(), gamePerWall.v.size(), gamePerCpu.Median());
     std::printf("bike ride: physics-step callbacks %.2f us, physics step (wheels, "
-                "Bullet, contact callbacks) %.2f us, top %.0f km/h\n",
-                stepMicros, physicsMicros, topKmh);
-    std::printf("bike ride: %ld of 1800 frames down\n", crashFrames);
-    std::printf("bike ride: the rider (frame update, animator, IK pass and solve, late update) %.2f us a frame\n", riderMicros);
+                "Bullet, contact callbacks) %.2f us, top %.0f km/h (medians)\n",
+                stepMicros.Median(), physicsMicros.Median(), topKmh);
+    std::printf("bike ride: %ld of 1800 frames down (last ride)\n", crashFrames);
+    std::printf("bike ride: the rider (frame update, animator, IK pass and solve, late update) %.2f us a frame (median)\n",
+                riderMicros.Median());
 }
-BENCHMARK(BM_BikeRide60s)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BikeRide60s)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -2,12 +2,15 @@
 // grid, with one camera, a sun and a moving box, at 1,000, 4,000 and 16,000 props. A prop that
 // never moves should cost next to nothing, and the same at every size. Headless, once for a frame
 // nobody reads and once with the draw calls read every frame (culling and batching every prop).
-// Timed in this thread's CPU time, so that a busy machine does not change the figures.
+// Timed in this thread's CPU time, so that a busy machine does not change the figures; the median of
+// three runs, as other processes sharing the memory bus still slow the largest level most.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -64,7 +67,8 @@ Transform* BuildLevel(int props) {
 void BM_StaticProps(benchmark::State& state) {
     const int props = static_cast<int>(state.range(0));
     const bool read = state.range(1) != 0;
-    double nsPerProp = 0;
+    std::vector<double> runs;  // ns per prop of each run; the median is printed
+    int visible = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Transform* mover = BuildLevel(props);
@@ -78,14 +82,17 @@ void BM_StaticProps(benchmark::State& state) {
             if (read) benchmark::DoNotOptimize(Renderer::stats().drawCalls);
         }
         double frame = (ThreadCpuSeconds() - t0) / kFrames;
-        nsPerProp = frame * 1e9 / props;
+        if (read) visible = Renderer::stats().visibleRenderers;
+        runs.push_back(frame * 1e9 / props);
         state.PauseTiming();
         StaticReset::ResetAll();
         state.ResumeTiming();
     }
+    std::sort(runs.begin(), runs.end());
+    const double nsPerProp = runs.empty() ? 0 : runs[runs.size() / 2];
     state.counters["ns_per_prop"] = nsPerProp;
-    std::printf("static props: %5d, %s: %.1f ns per prop per frame\n", props,
-                read ? "draw calls read every frame" : "frame nobody reads         ", nsPerProp);
+    if (read) std::printf("static props: %5d, draw calls read every frame: %.1f ns per prop per frame (%d in view)\n", props, nsPerProp, visible);
+    else std::printf("static props: %5d, frame nobody reads         : %.1f ns per prop per frame\n", props, nsPerProp);
 }
 BENCHMARK(BM_StaticProps)
     ->ArgsProduct({{1000, 4000, 16000}, {0, 1}})

@@ -42,6 +42,7 @@ inline const char* HelpText() {
   {"cmd":"prefs_get","key":K[,"type":T]}  {"cmd":"prefs_set","key":K,"value":V[,"type":T]}   the saved game
   {"cmd":"log"[,"since":I]}  {"cmd":"events"[,"since":I]}               log lines, analytics events
   {"cmd":"raycast","from":[x,y,z],"dir":[x,y,z][,"max":M,"mask":L]}    nearest physics hit
+  {"cmd":"spawn","template":"AI_Cars/C/CarAI1","position":[x,y,z][,"yaw":D]}  build a template there
   {"cmd":"switch_world","scene":S|"index":I}          switch the world scene beside the riding scene through the reloader
   {"cmd":"world_switches"}                            each world switch with its callbacks and success
   {"cmd":"timescale"[,"value":V]}  {"cmd":"quit"}

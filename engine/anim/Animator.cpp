@@ -410,6 +410,32 @@ void Animator::SetBodyPosition(const Vector3& p) {
     bodyOffset_ = p - (hips ? hips->position() : transform()->position());
 }
 
+void Animator::SamplePose(std::vector<BonePose>& out) const {
+    out.clear();
+    if (!ctrl_ || layers_.empty()) return;
+    const LayerState& ls = layers_[0];
+    if (ls.current < 0) return;
+    const AnimatorState& cur = L(0).states[ls.current];
+    const AnimatorState* nx = ls.inTransition ? &L(0).states[ls.next] : nullptr;
+    float blend = nx && ls.transitionDuration > 0 ? Mathf::Clamp01(ls.transitionElapsed / ls.transitionDuration) : 0;
+    auto add = [&](const AnimatorState& s, float w) {
+        if (w <= 0) return;
+        for (const auto& p : s.pose) {
+            float k = w * (p.weightParameter >= 0 ? Mathf::Clamp01(params_[p.weightParameter].f) : 1.0f);
+            if (k <= 0) continue;
+            Quaternion q = Quaternion::Slerp(Quaternion::identity, p.rotation, k);
+            auto it = std::find_if(out.begin(), out.end(), [&](const BonePose& b) { return b.bone == p.bone; });
+            if (it == out.end()) out.push_back({p.bone, q, p.offset * k});
+            else {
+                it->rotation = it->rotation * q;
+                it->offset += p.offset * k;
+            }
+        }
+    };
+    add(cur, 1 - blend);
+    if (nx) add(*nx, blend);
+}
+
 void Animator::ApplyCurves() {
     // A state's curves drive float parameters by its normalised time; in a cross-fade the two
     // states' values blend.

@@ -139,6 +139,14 @@ public:
         lookAt_ = {lookAt_.position, Mathf::Clamp01(w), body, head, eyes, clamp};
     }
     const LookAtState& lookAt() const { return lookAt_; }
+    /// The bone poses of what plays now on the base layer: each bone's turn and shift from the
+    /// rest pose, the current and next states blended through a cross-fade.
+    struct BonePose {
+        std::string bone;
+        Quaternion rotation;
+        Vector3 offset;
+    };
+    void SamplePose(std::vector<BonePose>& out) const;
     /// Frame whose after-animation pass last set these goals.
     long long ikFrame() const { return ikFrame_; }
 

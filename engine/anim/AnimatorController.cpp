@@ -191,6 +191,35 @@ private:
                 Fail("canvasGroupAlpha", "expected [from, to]");
             s.canvasGroupAlpha = std::make_pair((*a)[0].get<float>(), (*a)[1].get<float>());
         }
+        if (const Json* po = Find(sj, "pose")) {
+            if (!po->is_array()) Fail("pose", "expected a list of bone poses");
+            for (size_t i = 0; i < po->size(); ++i) {
+                const Json& e = (*po)[i];
+                std::string key = "pose/" + std::to_string(i);
+                if (!e.is_object() || !e.contains("bone") || !e["bone"].is_string()) Fail(key, "expected {\"bone\": name, ...}");
+                AnimatorBonePose bp;
+                bp.bone = e["bone"].get<std::string>();
+                auto vec = [&](const char* k, Vector3& out) {
+                    if (!e.contains(k)) return;
+                    const Json& v = e[k];
+                    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number() ||
+                        !(std::fabs(v[0].get<double>()) <= 1e4 && std::fabs(v[1].get<double>()) <= 1e4 && std::fabs(v[2].get<double>()) <= 1e4))
+                        Fail(key + "/" + k, "expected [x, y, z]");
+                    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+                };
+                Vector3 euler{0, 0, 0};
+                vec("euler", euler);
+                vec("offset", bp.offset);
+                bp.rotation = Quaternion::Euler(euler);
+                if (e.contains("weight")) {
+                    if (!e["weight"].is_string()) Fail(key + "/weight", "expected a parameter name");
+                    bp.weightParameter = c.FindParameter(StringToHash(e["weight"].get<std::string>()));
+                    if (bp.weightParameter < 0 || c.parameters[bp.weightParameter].type != AnimatorControllerParameterType::Float)
+                        Fail(key + "/weight", "no float parameter \"" + e["weight"].get<std::string>() + "\"");
+                }
+                s.pose.push_back(std::move(bp));
+            }
+        }
         if (const Json* cv = Find(sj, "curves")) {
             if (!cv->is_object()) Fail("curves", "expected {\"parameter\": [[time, value], ...]}");
             for (auto it = cv->begin(); it != cv->end(); ++it) {

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math/Quaternion.h"
+#include "engine/core/math/Vector3.h"
+
 namespace eng {
 
 /// Stable 32-bit hash of a state, tag or parameter name (CRC-32).
@@ -59,6 +62,15 @@ struct AnimatorCurve {
     float Sample(float t) const;
 };
 
+/// A state's hold on one bone: a local turn (and shift) from the model's rest pose, scaled by a
+/// float parameter when one is named (an additive pose such as a tuck).
+struct AnimatorBonePose {
+    std::string bone;
+    Quaternion rotation = Quaternion::identity;
+    Vector3 offset{0, 0, 0};
+    int weightParameter = -1;
+};
+
 struct AnimatorState {
     std::string name;
     std::string fullPath;  ///< "Layer.State"
@@ -72,6 +84,8 @@ struct AnimatorState {
     std::optional<std::pair<float, float>> canvasGroupAlpha;  ///< alpha from, to over the state
     std::vector<AnimatorStateTransition> transitions;
     std::vector<AnimatorCurve> curves;  ///< "curves": {"Param": [[t, v], ...]}
+    /// "pose": [{"bone": name, "euler": [x, y, z], "offset": [x, y, z], "weight": "Param"}]
+    std::vector<AnimatorBonePose> pose;
     const AnimatorCurve* FindCurve(int parameter) const {
         for (const auto& c : curves)
             if (c.parameter == parameter) return &c;

@@ -47,6 +47,8 @@ enum CallbackBits : uint32_t {
     kCbFixedUpdate = 1u << 2,
     kCbLateUpdate = 1u << 3,
     kCbAnimatorIK = 1u << 4,
+    kCbCollision = 1u << 5,  ///< any of OnCollisionEnter, Stay, Exit
+    kCbTrigger = 1u << 6,    ///< any of OnTriggerEnter, Stay, Exit
 };
 enum class CallbackList { Update, FixedUpdate, LateUpdate, AnimatorIK, Count };
 

@@ -75,6 +75,11 @@ public:
 
     void SetName(std::string n) override { name_ = std::move(n); }
 
+    /// Some live behaviour here may take collision (or trigger) callbacks: the physics layer builds
+    /// no events for objects where none does.
+    bool hearsCollisions() const { return collisionListeners_ > 0; }
+    bool hearsTriggers() const { return triggerListeners_ > 0; }
+
 private:
     friend class Runtime;
     friend class Transform;
@@ -94,6 +99,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     int sceneHandle_ = 0;
+    int collisionListeners_ = 0;  // live behaviours whose type takes collision callbacks (or is unknown)
+    int triggerListeners_ = 0;
 };
 
 /// Deferred destroy at the end of the frame (or after a delay in scaled seconds).

@@ -110,7 +110,9 @@ void Runtime::FlushStarts() {
 namespace {
 void SortedSystems(std::vector<EngineSystem*>& out) {
     out = W().systems;
-    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    auto byOrder = [](auto* a, auto* b) { return a->order < b->order; };
+    // Usually in order already; stable_sort would take a buffer from the heap four times a frame.
+    if (!std::is_sorted(out.begin(), out.end(), byOrder)) std::stable_sort(out.begin(), out.end(), byOrder);
 }
 
 }  // namespace
@@ -142,6 +144,7 @@ void Runtime::ActivateBehaviour(Behaviour* b) {
     const TypeInfo* t = b->type();
     uint32_t cb = t ? t->callbacks : 0;
     int order = t ? t->executionOrder : 0;
+    CountListeners(go, t, 1);
     for (int i = 0; i < static_cast<int>(CallbackList::Count); ++i)
         if (cb & kListBits[i]) W().lists[i].Add(b, order, b->seq_);
     if (!b->started_) {
@@ -163,6 +166,7 @@ void Runtime::DeactivateBehaviour(Behaviour* b) {
     const TypeInfo* t = b->type();
     uint32_t cb = t ? t->callbacks : 0;
     int order = t ? t->executionOrder : 0;
+    CountListeners(b->gameObject(), t, -1);
     for (int i = 0; i < static_cast<int>(CallbackList::Count); ++i)
         if (cb & kListBits[i]) W().lists[i].Remove(b, order, b->seq_);
     if (b->startPending_) {
@@ -172,12 +176,30 @@ void Runtime::DeactivateBehaviour(Behaviour* b) {
     Guard(b, "OnDisable", [&] { b->OnDisable(); });
 }
 
+void Runtime::CountListeners(GameObject* go, const TypeInfo* t, int delta) {
+    // A type the registry does not know may take any callback.
+    uint32_t cb = t ? t->callbacks : kCbCollision | kCbTrigger;
+    if (cb & kCbCollision) go->collisionListeners_ += delta;
+    if (cb & kCbTrigger) go->triggerListeners_ += delta;
+}
+
 void Runtime::ForEachLiveBehaviour(GameObject* go, const std::function<void(Behaviour*)>& fn) {
     if (!go || !go->activeInHierarchy()) return;
-    std::vector<Behaviour*> live;
-    for (auto& c : go->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->live_) live.push_back(b);
-    for (auto* b : live) {
+    // Physics callbacks come here for every touching pair each step: no heap list for the usual few.
+    constexpr size_t kInline = 16;
+    Behaviour* inlineLive[kInline];
+    std::vector<Behaviour*> more;
+    size_t n = 0;
+    for (auto& c : go->components()) {
+        const TypeInfo* t = c->type();
+        auto* b = t ? (t->isBehaviour ? static_cast<Behaviour*>(c.get()) : nullptr) : dynamic_cast<Behaviour*>(c.get());
+        if (!b || !b->live_) continue;
+        if (n < kInline) inlineLive[n] = b;
+        else more.push_back(b);
+        ++n;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = i < kInline ? inlineLive[i] : more[i - kInline];
         Handle<Behaviour> h(b);
         if (h && b->live_) Guard(b, "callback", [&] { fn(b); });
     }

@@ -56,6 +56,7 @@ public:
     static void OnBehaviourAdded(Behaviour* b);
     static void ActivateBehaviour(Behaviour* b);    // Awake if needed, OnEnable, listing
     static void DeactivateBehaviour(Behaviour* b);  // OnDisable, unlisting
+    static void CountListeners(GameObject* go, const TypeInfo* t, int delta);
     static uint64_t NextSeq();
     /// First-frame callbacks of behaviours enabled since the last flush.
     static void FlushStarts();

@@ -81,6 +81,13 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    if (!parent_) {
+        // One change, not two: every body's pose is written this way after each physics step.
+        localRotation_ = Quaternion::Normalize(q);
+        localPosition_ = p;
+        MarkDirty();
+        return;
+    }
     SetRotation(q);
     SetPosition(p);
 }

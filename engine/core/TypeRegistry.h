@@ -99,6 +99,15 @@ uint32_t CallbacksOf() {
         if (!std::is_same_v<decltype(&T::FixedUpdate), void (B::*)()>) m |= kCbFixedUpdate;
         if (!std::is_same_v<decltype(&T::LateUpdate), void (B::*)()>) m |= kCbLateUpdate;
         if (!std::is_same_v<decltype(&T::OnAnimatorIK), void (B::*)(int)>) m |= kCbAnimatorIK;
+        using OnCollision = void (B::*)(const Collision&);
+        if (!std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision> ||
+            !std::is_same_v<decltype(&T::OnCollisionStay), OnCollision> ||
+            !std::is_same_v<decltype(&T::OnCollisionExit), OnCollision>)
+            m |= kCbCollision;
+        using OnTrigger = void (B::*)(Collider*);
+        if (!std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger> || !std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger> ||
+            !std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>)
+            m |= kCbTrigger;
     }
     return m;
 }

@@ -110,6 +110,15 @@ bool ChildShapesCollide(const btCollisionShape* s0, const btCollisionShape* s1) 
     return !w || !a || !b || w->LayersCollide(LayerOf(a), LayerOf(b));
 }
 
+// Whether any object a callback for this collider goes to (its own, its body's) may take it.
+bool Heard(const Collider* c, bool trigger) {
+    auto hears = [trigger](const GameObject* go) { return go && (trigger ? go->hearsTriggers() : go->hearsCollisions()); };
+    GameObject* go = c->gameObject();
+    if (hears(go)) return true;
+    Rigidbody* rb = c->attachedRigidbody();
+    return rb && rb->gameObject() != go && hears(rb->gameObject());
+}
+
 void Deliver(Collider* c, const std::function<void(Behaviour*)>& fn) {
     GameObject* go = c->gameObject();
     Runtime::ForEachLiveBehaviour(go, fn);
@@ -136,6 +145,22 @@ void ProjectFrozenInertia(btDynamicsWorld* world, btScalar) {
 
 bool ByInstance(const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); }
 
+// Bullet keeps the motion of kinematic bodies for the next step by walking every collision object,
+// the level's thousands of static boxes included; only our bodies can be kinematic.
+struct World : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void saveKinematicState(btScalar timeStep) override {
+        auto* w = PhysicsWorld::Instance();
+        if (!w || w->world.get() != this) {
+            btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+            return;
+        }
+        for (Rigidbody* b : w->bodies)
+            if (btRigidBody* body = b->bt(); body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- world
@@ -158,7 +183,7 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher = std::make_unique<Dispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<World>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(ToBt(settings().gravity));
     // Static boxes of a city need no bounds refresh every step; ours are refreshed when they move.
     world->setForceUpdateAllAabbs(false);
@@ -388,10 +413,16 @@ void PhysicsWorld::Sync(float dt) {
     for (auto* b : bodies) {
         if (!b->body_) continue;
         // Child placement relative to the pivot (scripts may move child colliders).
-        Vector3 bp = b->transform()->position();
-        Quaternion inv = Quaternion::Inverse(b->transform()->rotation());
+        Vector3 bp;
+        Quaternion inv;
+        bool pivotRead = false;
         for (auto* c : b->children_) {
             if (c->transform()->changeVersion() == c->poseVersion_ && !b->shapeDirty_) continue;
+            if (!pivotRead) {
+                bp = b->transform()->position();
+                inv = Quaternion::Inverse(b->transform()->rotation());
+                pivotRead = true;
+            }
             Vector3 p;
             Quaternion q;
             c->ShapeWorldPose(p, q);
@@ -505,6 +536,8 @@ void PhysicsWorld::RaiseCallbacks() {
         e.b = b;
         e.pts.clear();
         e.impulse = {};
+        e.heardA = Heard(a, false);
+        e.heardB = Heard(b, false);
         return e;
     };
 
@@ -533,6 +566,7 @@ void PhysicsWorld::RaiseCallbacks() {
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
             TouchingPair& entry = entryFor(a, b);
+            if (!entry.heardA && !entry.heardB) continue;  // the pair is tracked; nobody reads its points
             // Bullet's normal points from body1 to body0, i.e. it pushes body0.
             Vector3 nrm = FromBt(pt.m_normalWorldOnB);
             if (swap) nrm = -nrm;
@@ -552,10 +586,12 @@ void PhysicsWorld::RaiseCallbacks() {
     overlapping.erase(std::unique(overlapping.begin(), overlapping.end()), overlapping.end());
     using Contacts = TouchingPair;
 
+    // Pairs are tracked whoever listens (a listener enabled later sees stays, not enters); events
+    // are built only for the sides whose objects take them.
     std::vector<Event> events;
     auto triggerEvents = [&](Ev kind, Collider* t, Collider* o) {
-        events.push_back({kind, t, o, {}});
-        events.push_back({kind, o, t, {}});
+        if (Heard(t, true)) events.push_back({kind, t, o, {}});
+        if (Heard(o, true)) events.push_back({kind, o, t, {}});
     };
     for (auto& pair : overlapping) {
         PairKey k{pair.first, pair.second};
@@ -580,22 +616,28 @@ void PhysicsWorld::RaiseCallbacks() {
     }
 
     auto collisionEvents = [&](Ev kind, Contacts& c) {
-        Collision ca = MakeCollision(c.a, c.b);
-        Collision cb = MakeCollision(c.b, c.a);
-        ca.contacts = c.pts;
-        ca.impulse = c.impulse;
-        cb.impulse = -c.impulse;
-        cb.contacts.reserve(c.pts.size());
-        for (const auto& p : c.pts) cb.contacts.push_back({p.point, -p.normal, p.separation, c.b, c.a});
+        if (!c.heardA && !c.heardB) return;
+        Vector3 va, vb;
         if (!c.pts.empty()) {
             Vector3 p = c.pts.front().point;
-            Vector3 va = PrePointVelocity(c.a->attachedRigidbody(), p);
-            Vector3 vb = PrePointVelocity(c.b->attachedRigidbody(), p);
-            ca.relativeVelocity = vb - va;
-            cb.relativeVelocity = va - vb;
+            va = PrePointVelocity(c.a->attachedRigidbody(), p);
+            vb = PrePointVelocity(c.b->attachedRigidbody(), p);
         }
-        events.push_back({kind, c.a, c.b, std::move(ca)});
-        events.push_back({kind, c.b, c.a, std::move(cb)});
+        if (c.heardA) {
+            Collision ca = MakeCollision(c.a, c.b);
+            ca.contacts = c.pts;
+            ca.impulse = c.impulse;
+            if (!c.pts.empty()) ca.relativeVelocity = vb - va;
+            events.push_back({kind, c.a, c.b, std::move(ca)});
+        }
+        if (c.heardB) {
+            Collision cb = MakeCollision(c.b, c.a);
+            cb.impulse = -c.impulse;
+            cb.contacts.reserve(c.pts.size());
+            for (const auto& p : c.pts) cb.contacts.push_back({p.point, -p.normal, p.separation, c.b, c.a});
+            if (!c.pts.empty()) cb.relativeVelocity = va - vb;
+            events.push_back({kind, c.b, c.a, std::move(cb)});
+        }
     };
     for (size_t i = 0; i < used; ++i) {
         Contacts& c = touching[i];
@@ -614,7 +656,7 @@ void PhysicsWorld::RaiseCallbacks() {
             Collider* a = it->second.ha.get();
             Collider* b = it->second.hb.get();
             if (a && b) {
-                Contacts c{a, b, {}, {}};
+                Contacts c{a, b, {}, {}, Heard(a, false), Heard(b, false)};
                 collisionEvents(Ev::CollisionExit, c);
             }
             it = collisions_.erase(it);

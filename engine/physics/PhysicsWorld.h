@@ -98,6 +98,7 @@ private:
         Collider* b = nullptr;
         std::vector<ContactPoint> pts;  // as seen from a
         Vector3 impulse;                // on a
+        bool heardA = false, heardB = false;  // a side's objects take collision callbacks
     };
     std::vector<TouchingPair> touching_;                        // this step's touching pairs (reused)
     std::vector<std::pair<Collider*, Collider*>> overlapping_;  // this step's trigger, other pairs

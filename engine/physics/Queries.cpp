@@ -264,17 +264,24 @@ bool Before(float d, const Collider* c, const RaycastHit& h) {
 bool RayClosest(const Vector3& origin, const Vector3& dir, float maxDistance, const QueryFilter& f, RaycastHit& out) {
     double limit = std::isfinite(maxDistance) ? maxDistance : 1e5;
     Ray ray;
-    bool found = false;
-    RaycastHit best;
+    // The hit is filled in once, for the closest: a ray may meet several shapes on its way.
+    Collider* best = nullptr;
+    RaycastHit near;  // distance and collider of the best so far, for the order
+    double bestDist = 0;
+    btVector3 bestNormal;
     auto visit = [&](Collider* c, double dist, const btVector3& n) {
         float d = static_cast<float>(dist);
-        if (found && !Before(d, c, best)) return;
-        best = MakeHit(c, FromBt(ray.from + ray.dir * static_cast<btScalar>(dist)), FromBt(n.normalized()), d);
-        found = true;
+        if (best && !Before(d, c, near)) return;
+        best = c;
+        near.distance = d;
+        near.collider = c;
+        bestDist = dist;
+        bestNormal = n;
         limit = dist;
     };
-    if (!CastRay(origin, dir, maxDistance, f, limit, ray, visit) || !found) return false;
-    out = best;
+    if (!CastRay(origin, dir, maxDistance, f, limit, ray, visit) || !best) return false;
+    out = MakeHit(best, FromBt(ray.from + ray.dir * static_cast<btScalar>(bestDist)), FromBt(bestNormal.normalized()),
+                  near.distance);
     return true;
 }
 

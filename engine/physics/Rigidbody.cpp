@@ -276,29 +276,30 @@ void Rigidbody::PostStep() {
     // A sleeping body did not move: its transform already shows the pose.
     if (!isKinematic && body_->getActivationState() == ISLAND_SLEEPING && transform()->changeVersion() == poseVersion_ &&
         hasStepPose_) {
-        RecordStepPose();
+        RecordStepPose(position(), rotation());
         return;
     }
+    // Read from the simulation unless a script moved the transform since the step began.
+    const bool fromBody = transform()->changeVersion() == poseVersion_ || Showing();
+    Vector3 p = position();
+    Quaternion q = rotation();
     if (!isKinematic) {
         btVector3 av = body_->getAngularVelocity();
         float maxW = std::isfinite(maxAngularVelocity) && maxAngularVelocity >= 0 ? maxAngularVelocity : 7.0f;
         if (av.length() > maxW) body_->setAngularVelocity(av * (maxW / av.length()));
-        transform()->SetPositionAndRotation(position(), rotation());
+        transform()->SetPositionAndRotation(p, q);
     } else {
         // A kinematic body moved by MovePosition shows the pose it reached.
-        Vector3 p = position();
-        Quaternion q = rotation();
         if (!Vector3::Approximately(p, transform()->position(), 1e-6f) ||
             std::abs(Quaternion::Dot(q, transform()->rotation())) < 1 - 1e-7f)
             transform()->SetPositionAndRotation(p, q);
     }
     poseVersion_ = transform()->changeVersion();
-    RecordStepPose();
+    if (fromBody) RecordStepPose(p, q);
+    else RecordStepPose(position(), rotation());
 }
 
-void Rigidbody::RecordStepPose() {
-    Vector3 p = position();
-    Quaternion q = rotation();
+void Rigidbody::RecordStepPose(const Vector3& p, const Quaternion& q) {
     stepPos_[0] = hasStepPose_ ? stepPos_[1] : p;
     stepRot_[0] = hasStepPose_ ? stepRot_[1] : q;
     stepPos_[1] = p;

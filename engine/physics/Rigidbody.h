@@ -96,7 +96,7 @@ private:
     void PreStep(float dt);
     void PostStep();
     void SyncPoseFromTransform();
-    void RecordStepPose();
+    void RecordStepPose(const Vector3& p, const Quaternion& q);
     void ShowInterpolated(float alpha);
     void RestoreStepPose();
     bool Showing() const;

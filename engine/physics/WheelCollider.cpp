@@ -1,6 +1,7 @@
 #include "engine/physics/WheelCollider.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,7 +16,20 @@ namespace {
 constexpr float kMinSlipSpeed = 1.0f;  // m/s; below it slips are measured against this speed
 constexpr float kPi = 3.14159265358979f;
 constexpr float kMinGroundCos = 0.1f;  // ground faces steeper than about 84 degrees to the wheel's up do not count
+constexpr float kHoldSpeed = 0.5f;     // m/s; a locked tyre sliding slower than this takes hold
+constexpr float kHoldBias = 0.2f;      // share of the drift from the held point taken back per step
+constexpr float kHoldSlack = 0.05f;    // m; a held point left further behind (a teleport) starts afresh
+
+// Velocity at `pt` per unit impulse along `dir` at `at`: the body's linear and turning response,
+// with its frozen axes taken out on both sides the way the solver sees them.
+btVector3 Response(const btRigidBody* b, const btVector3& at, const btVector3& pt, const btVector3& dir) {
+    const btVector3& f = b->getAngularFactor();
+    btMatrix3x3 frozen(f.x(), 0, 0, 0, f.y(), 0, 0, 0, f.z());
+    btVector3 c = b->getCenterOfMassPosition();
+    btVector3 turn = frozen * (b->getInvInertiaTensorWorld() * (frozen * (at - c).cross(dir)));
+    return dir * b->getLinearFactor() * b->getInvMass() + turn.cross(pt - c);
 }
+}  // namespace
 
 float WheelFrictionCurve::Evaluate(float slip) const {
     float s = std::abs(slip);
@@ -69,6 +83,7 @@ void WheelCollider::OnEnable() { Collider::OnEnable(); }
 
 void WheelCollider::OnDisable() {
     grounded_ = false;
+    held_ = false;
     hit_ = WheelHit{};
     compression_ = 0;
     prevLength_ = -1;
@@ -227,6 +242,7 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
 
     if (!hitGround) {
         hit_ = WheelHit{};
+        held_ = false;
         return;
     }
     float fx = fxSum / static_cast<float>(steps);
@@ -238,6 +254,12 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
     fy = std::clamp(fy, -maxFy, maxFy);
     float maxFx = pairMass * std::abs(omega_ * radius - vF) / dt + std::abs(motorTorque) / radius;
     fx = std::clamp(fx, -maxFx, maxFx);
+    Vector3 at = top - up * (length + radius) + up * forceAppPointDistance;
+    // Those caps count the wheel's linear share of the mass only; a push below the centre of mass
+    // also pitches the body, so a braked tyre at rest overshot every step and a parked bike crept.
+    // A locked tyre at a stand holds its ground point instead.
+    bool locked = brakeTorque > 0 && omega_ == 0 && !rb->isKinematic;
+    if (!locked || !Hold(rb, other, ray, at, fwd, side, vF, vS, load, dt, wheelsOnBody, fx, fy)) held_ = false;
 
     hit_.point = contact;
     hit_.normal = normal;
@@ -250,11 +272,60 @@ void WheelCollider::Simulate(float dt, int wheelsOnBody) {
 
     if (rb->isKinematic) return;
     Vector3 suspDir = suspensionAlongGroundNormal ? normal : up;
-    Vector3 at = top - up * (length + radius) + up * forceAppPointDistance;
     Vector3 f = suspDir * load + fwd * fx + side * fy;
     if (IsFinite(f)) rb->AddForceAtPosition(f, at);
     // The ground's body feels the reaction.
     if (other && IsFinite(f)) other->AddForceAtPosition(-f, contact);
+}
+
+// Static friction: the force that stops the contact's slide this step and takes back part of its
+// drift from the held point, solved against the mass the contact meets along and across the tyre.
+// Every wheel of the body does the same at once, so each answers for its share of the body only
+// and none overshoots. Beyond the grip, or the brake's hold, the tyre slides on its curve again.
+bool WheelCollider::Hold(Rigidbody* rb, Rigidbody* other, const RaycastHit& ray, const Vector3& at, const Vector3& fwd,
+                         const Vector3& side, float vF, float vS, float load, float dt, int wheelsOnBody, float& fx,
+                         float& fy) {
+    Transform* ground = ray.collider ? ray.collider->transform() : nullptr;
+    if (!ground || !(load > 0)) return false;
+    int groundId = ray.collider->GetInstanceID();
+    if (vF * vF + vS * vS > kHoldSpeed * kHoldSpeed) return false;
+    if (!held_ || heldGround_ != groundId) {
+        held_ = true;
+        heldGround_ = groundId;
+        heldPoint_ = ground->InverseTransformPoint(ray.point);
+    }
+    Vector3 drift = ground->TransformPoint(heldPoint_) - ray.point;
+    if (drift.sqrMagnitude() > kHoldSlack * kHoldSlack) {
+        heldPoint_ = ground->InverseTransformPoint(ray.point);
+        drift = Vector3::zero;
+    }
+    float wantF = -vF + kHoldBias * Vector3::Dot(drift, fwd) / dt;
+    float wantS = -vS + kHoldBias * Vector3::Dot(drift, side) / dt;
+
+    // k[i][j]: contact speed along axis i per unit impulse along axis j.
+    const btVector3 axes[2] = {ToBt(fwd), ToBt(side)};
+    const btVector3 bat = ToBt(at), bpt = ToBt(ray.point);
+    const float share = static_cast<float>(std::max(1, wheelsOnBody));
+    float k[2][2];
+    for (int j = 0; j < 2; ++j) {
+        btVector3 dv = Response(rb->bt(), bat, bpt, axes[j]) * share;
+        if (other) dv += Response(other->bt(), bpt, bpt, axes[j]);
+        for (int i = 0; i < 2; ++i) k[i][j] = axes[i].dot(dv);
+    }
+    float det = k[0][0] * k[1][1] - k[0][1] * k[1][0];
+    if (!(std::abs(det) > 1e-12f) || !std::isfinite(det)) return false;
+    float holdF = (k[1][1] * wantF - k[0][1] * wantS) / det / dt;
+    float holdS = (k[0][0] * wantS - k[1][0] * wantF) / det / dt;
+
+    auto peak = [](const WheelFrictionCurve& c) { return std::max(c.extremumValue, c.asymptoteValue) * std::max(0.0f, c.stiffness); };
+    float gripF = peak(forwardFriction) * load, gripS = peak(sidewaysFriction) * load;
+    if (!std::isfinite(holdF) || !std::isfinite(holdS) || !(gripF > 0) || !(gripS > 0)) return false;
+    if ((holdF / gripF) * (holdF / gripF) + (holdS / gripS) * (holdS / gripS) > 1) return false;
+    // The brake keeps the wheel still while it carries the tyre's torque and the motor's.
+    if (holdF * radius < motorTorque - brakeTorque || holdF * radius > motorTorque + brakeTorque) return false;
+    fx = holdF;
+    fy = holdS;
+    return true;
 }
 
 }  // namespace eng

@@ -64,7 +64,13 @@ public:
 
 private:
     bool Valid();
+    bool Hold(Rigidbody* rb, Rigidbody* other, const RaycastHit& ray, const Vector3& at, const Vector3& fwd,
+              const Vector3& side, float vF, float vS, float load, float dt, int wheelsOnBody, float& fx, float& fy);
     bool grounded_ = false;
+    // A locked tyre at a stand holds the ground point it stands on (in the ground collider's frame).
+    bool held_ = false;
+    int heldGround_ = 0;
+    Vector3 heldPoint_;
     WheelHit hit_;
     float omega_ = 0.0f;
     float spin_ = 0.0f;  // degrees

@@ -146,7 +146,7 @@ void Renderer::OnEnable() {
 void Renderer::OnDisable() {
     render::Remove(render::L().renderers, static_cast<Renderer*>(this));
     render::Remove(render::L().trails, static_cast<Renderer*>(this));
-    visible_ = false;
+    SetVisible(false);
 }
 Renderer::~Renderer() {
     render::Remove(render::L().renderers, static_cast<Renderer*>(this));
@@ -155,7 +155,7 @@ Renderer::~Renderer() {
 
 bool Renderer::isVisible() const {
     render::EnsureCulled();
-    return visible_;
+    return visibleFlag();
 }
 
 const std::vector<Renderer::DrawPart>& Renderer::DrawParts(
@@ -355,11 +355,15 @@ Renderer::Kind Renderer::kind() const {
 Bounds MeshRenderer::bounds() const {
     Mesh* m = drawMesh();
     if (!m) return Renderer::bounds();
+    return WorldBounds(*m);
+}
+
+const Bounds& MeshRenderer::WorldBounds(const Mesh& m) const {
     unsigned long tv = transform()->changeVersion();
-    if (m != boundsMesh_ || m->boundsVersion() != boundsMeshVersion_ || tv != boundsTransformVersion_) {
-        worldBounds_ = TransformBounds(m->bounds(), transform()->localToWorldMatrix());
-        boundsMesh_ = m;
-        boundsMeshVersion_ = m->boundsVersion();
+    if (&m != boundsMesh_ || m.boundsVersion() != boundsMeshVersion_ || tv != boundsTransformVersion_) {
+        worldBounds_ = TransformBounds(m.bounds(), transform()->localToWorldMatrix());
+        boundsMesh_ = &m;
+        boundsMeshVersion_ = m.boundsVersion();
         boundsTransformVersion_ = tv;
     }
     return worldBounds_;

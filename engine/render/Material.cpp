@@ -123,7 +123,10 @@ Color Material::GetColor(const std::string& prop) const {
     if (it != colors_.end()) return it->second;
     return prop == "_Color" ? kWhite : prop == "_EmissionColor" ? Color::black : Color::clear;
 }
-void Material::SetColor(const std::string& prop, const Color& c) { colors_[prop] = c; }
+void Material::SetColor(const std::string& prop, const Color& c) {
+    colors_[prop] = c;
+    if (prop == "_Color") color_ = c;
+}
 float Material::GetFloat(const std::string& prop) const {
     auto it = floats_.find(prop);
     return it == floats_.end() ? 0.0f : it->second;

@@ -82,7 +82,7 @@ public:
     void SetShader(std::string_view shaderName);
 
     /// "_Color"
-    Color color() const { return GetColor("_Color"); }
+    Color color() const { return color_; }  // kept beside the map: every drawn renderer asks each frame
     void SetColor(const Color& c) { SetColor("_Color", c); }
     Color GetColor(const std::string& prop) const;
     void SetColor(const std::string& prop, const Color& c);
@@ -128,6 +128,7 @@ private:
     std::map<std::string, std::shared_ptr<Texture2D>> textures_;
     std::set<std::string> keywords_;
     int renderQueue_ = -1;
+    Color color_ = Color::white;  // "_Color"
 };
 
 /// Materials in content files: a shader name, or {"name", "shader", "color", "colors": {...},

@@ -49,6 +49,7 @@ struct State {
     // Headless: the last frame has not been culled yet; frames left that are culled eagerly since a read.
     bool cullPending = false;
     int eagerFrames = 0;
+    int visibleCount = 0;  // renderers seen by any camera in the frame being culled
     // Batch keys get small ids once; a frame finds its batch through `batchOfKey` (no per-frame map).
     std::unordered_map<Key, int, KeyHash> keyIds;
     uint32_t keyEpoch = 0;
@@ -283,10 +284,15 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
     const Material& fallback = DefaultMaterial();
     for (auto* r : s.lists.renderers.items) {
         if (!r || !r->isActiveAndEnabled() || !InMask(cam.cullingMask, r->gameObject())) continue;
-        Bounds b = r->bounds();
-        if (!Inside(planes, b)) continue;
-        r->SetVisible(true);
         const Renderer::Kind kind = r->kind();
+        auto* mr = kind == Renderer::Kind::Mesh ? static_cast<MeshRenderer*>(r) : nullptr;
+        const Mesh* mesh = mr ? mr->drawMesh() : nullptr;
+        const Bounds& b = mesh ? mr->WorldBounds(*mesh) : r->bounds();
+        if (!Inside(planes, b)) continue;
+        if (!r->visibleFlag()) {
+            r->SetVisible(true);
+            ++s.visibleCount;
+        }
         if (kind == Renderer::Kind::Effect || kind == Renderer::Kind::Trail) {
             auto* er = static_cast<EffectRenderer*>(r);
             EffectDraw d;
@@ -295,8 +301,6 @@ void BuildPass(const Camera& cam, CameraPass& pass, float scale) {
             if (!d.geometry.indices.empty()) pass.effects.push_back(std::move(d));
             continue;
         }
-        auto* mr = kind == Renderer::Kind::Mesh ? static_cast<MeshRenderer*>(r) : nullptr;
-        const Mesh* mesh = mr ? mr->drawMesh() : nullptr;
         if (!mesh) continue;
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
         const auto& parts = r->DrawParts(*mesh, fallback, &KeyId, s.keyEpoch);
@@ -366,18 +370,15 @@ void Cull(float scale) {
     auto& s = S();
     s.cullPending = false;
     RecyclePasses();
-    for (auto* r : s.lists.renderers.items)
-        if (r) r->SetVisible(false);
+    Renderer::NewCullFrame();
+    s.visibleCount = 0;
     for (auto* ps : s.lists.particles.items)
         if (ps) ps->SetVisible(false);
     auto cams = Camera::allCameras();
     s.passes.resize(cams.size());
     for (size_t i = 0; i < cams.size(); ++i) BuildPass(*cams[i], s.passes[i], scale);
     s.stats.cameras = static_cast<int>(cams.size());
-    int visible = 0;
-    for (auto* r : s.lists.renderers.items)
-        if (r && r->visibleFlag()) ++visible;
-    s.stats.visibleRenderers = visible;
+    s.stats.visibleRenderers = s.visibleCount;
 }
 
 // After a read, this many following frames are culled as they render, so later reads see each

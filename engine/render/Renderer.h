@@ -93,9 +93,12 @@ public:
     static bool drawing();
 
     // Used by the frame renderer.
-    void SetVisible(bool v) { visible_ = v; }
+    /// Seen in the frame being culled (a new frame starts with every renderer unseen, see NewCullFrame).
+    void SetVisible(bool v) { visibleFrame_ = v ? cullFrame_ : 0; }
     /// isVisible as last set, without culling a pending frame.
-    bool visibleFlag() const { return visible_; }
+    bool visibleFlag() const { return visibleFrame_ == cullFrame_; }
+    /// Marks every renderer unseen at once, without visiting thousands of them.
+    static void NewCullFrame() { cullFrame_ = cullFrame_ + 1 == 0 ? 1 : cullFrame_ + 1; }
     enum class Kind : uint8_t { Unknown, Mesh, Effect, Trail, Other };
     /// What sort of renderer this is, found once (the frame renderer asks for every renderer each frame).
     Kind kind() const;
@@ -115,7 +118,8 @@ public:
 
 protected:
     mutable Kind kind_ = Kind::Unknown;
-    bool visible_ = false;
+    uint32_t visibleFrame_ = 0;  // the cull frame that saw it; 0 never matches
+    static inline uint32_t cullFrame_ = 1;
     std::vector<MaterialPropertyBlock> blocks_;  // [0] for all materials, [i+1] per material
     std::vector<bool> ownMaterial_;
     uint32_t blocksVersion_ = 0;  // bumped by SetPropertyBlock
@@ -150,6 +154,8 @@ public:
     Bounds bounds() const override;
     /// The mesh this renderer draws (its object's mesh filter), or null.
     Mesh* drawMesh() const;
+    /// bounds() for the mesh drawMesh() gave (the frame renderer asks for both).
+    const Bounds& WorldBounds(const Mesh& m) const;
 
 private:
     mutable Handle<MeshFilter> filter_;  // looked up once: renderers are drawn every frame

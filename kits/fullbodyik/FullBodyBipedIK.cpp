@@ -26,7 +26,10 @@ public:
             auto* s = h.get();
             if (!s || !s->gameObject()->activeInHierarchy()) continue;
             Animator* a = s->animator.get();
-            if (!a) a = s->GetComponentInParent<Animator>(true);
+            if (!a) {
+                a = s->GetComponentInParent<Animator>(true);
+                s->animator = Handle<Animator>(a);
+            }
             if (a && a->isActiveAndEnabled()) s->RestorePose();
         }
     }
@@ -81,11 +84,22 @@ void FullBodyBipedIK::RecordPose() {
 }
 
 void FullBodyBipedIK::RestorePose() {
+    // The animator's clip pose on top of the rest pose.
+    static thread_local std::vector<Animator::BonePose> pose;
+    pose.clear();
+    if (Animator* a = animator.get()) a->SamplePose(pose);
     for (const RestPose& r : rest_) {
         Transform* t = r.bone.get();
         if (!t) continue;
-        if (t->localPosition() != r.position || t->localRotation() != r.rotation)
-            { t->SetLocalPosition(r.position); t->SetLocalRotation(r.rotation); }
+        Vector3 p = r.position;
+        Quaternion q = r.rotation;
+        for (const auto& bp : pose)
+            if (bp.bone == t->gameObject()->name()) {
+                p += bp.offset;
+                q = q * bp.rotation;
+            }
+        if (t->localPosition() != p) t->SetLocalPosition(p);
+        if (t->localRotation() != q) t->SetLocalRotation(q);
     }
 }
 

@@ -278,3 +278,22 @@ TEST_F(RiderTest, ATiltCrashThrowsTheRiderWithoutTheRiderKick) {
     EXPECT_EQ(rider->crash, 1);
     EXPECT_TRUE(rider->ragdollActive);
 }
+
+TEST_F(RiderTest, AModelWithoutAHandBoneRidesOnWithoutThatHandsIK) {
+    BikeAnimation* rider = Spawn(0, 0);
+    Transform* hand = BikeAnimation::FindBoneEndingWith(rider->currentDriverObject()->transform(), " R Hand");
+    ASSERT_NE(hand, nullptr);
+    Destroy(hand->gameObject());
+    Steps(1);
+    rider->ResolveArmBones();
+    EXPECT_EQ(rider->rHand.get(), nullptr);
+    EXPECT_TRUE(rider->rFingerBones.empty());
+    Hold(60, 1);
+    control_->Crash(150);
+    Seconds(1);
+    rider->ResetBike();
+    Hold(60, 0.5f);
+    EXPECT_FALSE(rider->throttleAutoPivotValid);
+    EXPECT_LT(Vector3::Distance(rider->lHand->position(), rider->IKPoints.leftHand->position()), 0.02f);
+    EXPECT_EQ(Errors(), 0);
+}

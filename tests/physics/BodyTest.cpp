@@ -141,6 +141,24 @@ TEST_F(PhysicsTest, KinematicBodyFollowsMovePositionAndPushes) {
     EXPECT_GT(box->transform()->position().x, 2.4f);
 }
 
+TEST_F(PhysicsTest, APlatformMadeKinematicWhileRunningCarriesWhatStandsOnIt) {
+    Ground();
+    auto* platform = Box("Platform", {0, 0.25f, 0}, {4, 0.5f, 4}, 50);
+    auto* rb = platform->GetComponent<Rigidbody>();
+    auto* box = Box("Box", {0, 1.0f, 0}, {1, 1, 1}, 1);
+    Steps(10);
+    rb->isKinematic = true;  // switched after the body entered the world
+    Steps(5);
+    Vector3 start = box->transform()->position();
+    for (int i = 1; i <= 50; ++i) {
+        rb->MovePosition({0.02f * static_cast<float>(i), 0.25f, 0});
+        Steps(1);
+    }
+    EXPECT_NEAR(platform->transform()->position().x, 1.0f, 1e-4f);
+    // Friction with the moving platform takes the box along (a platform without velocity would not).
+    EXPECT_GT(box->transform()->position().x - start.x, 0.8f);
+}
+
 TEST_F(PhysicsTest, LayerMatrixStopsContacts) {
     Ground();
     auto* box = Box("Box", {0, 2, 0}, {1, 1, 1}, 1);

@@ -235,6 +235,30 @@ TEST_F(RenderTest, VisibilityFollowsTheCameraFrustumAndLayers) {
     EXPECT_TRUE(Vector3::Approximately(front->bounds().size(), {2, 4, 2}));
 }
 
+TEST_F(RenderTest, VisibleRenderersCountOnceAcrossCamerasAndADisabledOneIsUnseen) {
+    MakeCamera({0, 0, -10});
+    MakeCamera({0, 0, -12});
+    auto mat = std::make_shared<Material>();
+    auto* a = MakeBox({0, 0, 0}, mat);
+    auto* b = MakeBox({0.5f, 0, 0}, mat);
+    Frame();
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(Renderer::stats().visibleRenderers, 2);
+    EXPECT_EQ(Renderer::stats().cameras, 2);
+    b->SetEnabled(false);
+    EXPECT_FALSE(b->isVisible());
+    Frame();
+    EXPECT_EQ(Renderer::stats().visibleRenderers, 1);
+    b->SetEnabled(true);
+    EXPECT_FALSE(b->isVisible());  // not seen until a frame is culled with it
+    Frame();
+    EXPECT_TRUE(b->isVisible());
+    // The colour set by name is the one the draw call reads.
+    mat->SetColor("_Color", Color::red);
+    EXPECT_EQ(mat->color(), Color::red);
+    EXPECT_EQ(Material(*mat).color(), Color::red);
+}
+
 TEST_F(RenderTest, ParticleEmissionCountsHeadless) {
     auto* go = GameObject::Create("Sparks");
     auto* ps = go->AddComponent<ParticleSystem>();

@@ -105,27 +105,77 @@ TEST_P(EveryBike, ReachesNinetyPercentOfItsTopSpeed) {
 INSTANTIATE_TEST_SUITE_P(Templates, EveryBike, ::testing::Range(0, 18),
                          [](const auto& info) { return "Bike" + std::to_string(info.param); });
 
-// Waits for the wheel collider: a braked tyre at rest cancels its slide each step against the
-// wheel's linear share of the mass only, so with the pitch the push overshoots, the body rocks
-// back and forth every step and creeps about 0.6 m a minute on the city plateau.
-TEST(Parked, DISABLED_AMinuteStandingOnFlatGroundWithoutHopTurnOrCreep) {
+// A braked tyre at rest once cancelled its slide each step against the wheel's linear share of the
+// mass only: the push below the centre of mass also pitched the body, so it overshot, rocked back
+// and forth every step and crept about 0.6 m a minute on the city plateau.
+namespace {
+
+struct Standing {
+    double x0 = 0, z0 = 0, yaw0 = 0, low = 0, high = 0;
+    void Start(const BikeState& b) { x0 = b.x, z0 = b.z, yaw0 = b.yaw, low = high = b.y; }
+    void Sample(const BikeState& b) { low = std::min(low, b.y), high = std::max(high, b.y); }
+    void Check(const BikeState& end) const {
+        std::printf("parked a minute: crept %.3f m, turned %.2f deg, rose and fell %.3f m\n", std::hypot(end.x - x0, end.z - z0),
+                    DeltaAngle(yaw0, end.yaw), high - low);
+        EXPECT_LT(std::hypot(end.x - x0, end.z - z0), 0.05) << "crept";
+        EXPECT_LT(std::fabs(DeltaAngle(yaw0, end.yaw)), 1.0) << "turned on the spot";
+        EXPECT_LT(high - low, 0.02) << "hopped";
+        EXPECT_FALSE(end.crash);
+    }
+};
+
+void StandAMinute(Ride& ride) {
+    Standing s;
+    s.Start(ride.State());
+    for (int i = 0; i < 60; ++i) {
+        ride.Advance(1);
+        s.Sample(ride.State());
+    }
+    s.Check(ride.State());
+    EXPECT_TRUE(ride.lastError.empty()) << ride.lastError;
+}
+
+struct ParkCase {
+    const char* name;
+    int world;
+    Straight road;
+    bool brake;  ///< the hand brake held all the minute
+};
+
+}  // namespace
+
+TEST(Parked, AMinuteStandingOnFlatGroundWithoutHopTurnOrCreep) {
     Ride ride(3, 0);
     ASSERT_TRUE(ride.running());
     ride.Advance(2);
-    BikeState start = ride.State();
-    double low = start.y, high = start.y;
-    for (int i = 0; i < 60; ++i) {
-        ride.Advance(1);
-        BikeState b = ride.State();
-        low = std::min(low, b.y);
-        high = std::max(high, b.y);
-    }
-    BikeState end = ride.State();
-    EXPECT_LT(std::hypot(end.x - start.x, end.z - start.z), 0.05) << "crept";
-    EXPECT_LT(std::fabs(DeltaAngle(start.yaw, end.yaw)), 1.0) << "turned on the spot";
-    EXPECT_LT(high - low, 0.02) << "hopped";
-    EXPECT_FALSE(end.crash);
+    StandAMinute(ride);
 }
+
+class ParkedOnARoad : public ::testing::TestWithParam<ParkCase> {};
+
+TEST_P(ParkedOnARoad, AMinuteStandingWithoutHopTurnOrCreep) {
+    const auto& c = GetParam();
+    Ride ride(c.world, 0);
+    ASSERT_TRUE(ride.running());
+    ride.PlaceAt(c.road);
+    if (c.brake) ride.Send({{"cmd", "key"}, {"name", "Jump"}, {"down", true}});
+    ride.Advance(2);
+    StandAMinute(ride);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worlds, ParkedOnARoad,
+    ::testing::Values(ParkCase{"MyCity", 3, {170, -490, 0, 680, 3.5}, false},
+                      ParkCase{"MyCityBraked", 3, {170, -490, 0, 680, 3.5}, true},
+                      ParkCase{"Industry", 4, {-1100, -1150, 0, 1300, -0.3}, false},
+                      ParkCase{"IndustryBraked", 4, {-1100, -1150, 0, 1300, -0.3}, true},
+                      ParkCase{"PortNewV2", 6, {1618, -260, 0, 520, 3.5}, false},
+                      ParkCase{"PortNewV2Braked", 6, {1618, -260, 0, 520, 3.5}, true},
+                      // The hills' flanks: a gentle one across the slope, and 11 degrees facing uphill
+                      // with the hand brake (the bike rocked on its tyres there and turned round).
+                      ParkCase{"OffRoadAcrossAGentleSlope", 5, {-1100, 600, 180, 0, 10.7}, false},
+                      ParkCase{"OffRoadUphillBraked", 5, {-1200, 640, 180, 0, 32.9}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Braking, FromSpeedTheBrakeStopsTheBike) {
     Ride ride(3, 0);

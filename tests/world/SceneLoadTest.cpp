@@ -25,12 +25,14 @@ protected:
     }
     static size_t KeptRoots() { return eng::Scenes::DontDestroyOnLoad().GetRootGameObjects().size(); }
     /// The scene is loaded with as many roots as its file lists, counting those it keeps across
-    /// loads and leaving out what its spawners create (the player's bike).
+    /// loads and leaving out what its spawners create (the player's bike, the vehicles' shared
+    /// effects holder).
     static void ExpectLoaded(const std::string& name, size_t keptBefore = KeptRoots()) {
         eng::Scene s = eng::SceneManager::GetSceneByName(name);
         ASSERT_TRUE(s.isLoaded()) << name;
         size_t roots = 0;
-        for (auto* r : s.GetRootGameObjects()) roots += r->name().find("(Clone)") == std::string::npos;
+        for (auto* r : s.GetRootGameObjects())
+            roots += r->name().find("(Clone)") == std::string::npos && r->name() != "Effects Holder";
         EXPECT_EQ(roots + KeptRoots() - keptBefore, ReadJson(ContentDir() + "/" + FileOf(name))["objects"].size())
             << name;
     }

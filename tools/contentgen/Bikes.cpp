@@ -50,12 +50,13 @@ OJson Curve(const std::array<double, 5>& c, double stiffness) {
     return {{"extremumSlip", c[0]}, {"extremumValue", c[1]}, {"asymptoteSlip", c[2]}, {"asymptoteValue", c[3]}, {"stiffness", stiffness}};
 }
 
-OJson WheelCollider(const std::string& side, double z, int id, double mass, bool offRoad, const Drive& d) {
+OJson WheelCollider(const std::string& side, double z, int id, double mass, bool offRoad, const Drive& d, int groundMask) {
     OJson o = Node("WheelCollider" + side, {0, 0.05, z}, id);
     double spring = 140.0 * mass;  // about 4 cm of sag on each wheel
     AddComp(o, Comp("WheelCollider",
                     {{"radius", d.tyreRadius},
                      {"mass", 20},
+                     {"groundMask", groundMask},
                      {"wheelDampingRate", d.wheelDampingRate},
                      {"suspensionDistance", 0.2},
                      {"suspensionSpring", {{"spring", R(spring)}, {"damper", R(spring / 8)}, {"targetPosition", 0.5}}},
@@ -408,6 +409,7 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
                         {"playerScript", Ref(kRider, "BikeAnimation")},
                         {"bikeSetting", setting}}));
     AddComp(root, Comp("BikeSwitch"));
+    AddComp(root, riders::Director(kRoot, kRider));
 
     // The bike's collider, tagged for the world's triggers.
     OJson main = Node("Main", {0, 0.2, 0}, kMain);
@@ -439,8 +441,10 @@ OJson Template(const Tuning& tuning, int index, const V3& spawn, const std::func
     AddChild(body, cockpit::Dash(cockpitFrame));
     AddChild(root, std::move(body));
 
-    AddChild(root, WheelCollider("Front", half, kColF, f.mass, offRoad, tuning.drive));
-    AddChild(root, WheelCollider("Back", -half, kColB, f.mass, offRoad, tuning.drive));
+    // Not the bike's own layers: the landing prediction casts with the rear wheel's mask too.
+    const int ground = ~((1 << 2) | (1 << layer("Player")) | (1 << layer("BikeCollXRoad")));
+    AddChild(root, WheelCollider("Front", half, kColF, f.mass, offRoad, tuning.drive, ground));
+    AddChild(root, WheelCollider("Back", -half, kColB, f.mass, offRoad, tuning.drive, ground));
     int crash = layer("Coche");
     AddChild(root, Wheel("Front", half, kAxleF, kWheelF, crash, b.accent));
     AddChild(root, Wheel("Back", -half, kAxleB, kWheelB, crash, b.accent));

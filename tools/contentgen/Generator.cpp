@@ -15,6 +15,7 @@
 #include "engine/core/math/Quaternion.h"
 #include "tools/contentgen/Bikes.h"
 #include "tools/contentgen/Garage.h"
+#include "tools/contentgen/Challenges.h"
 #include "tools/contentgen/Rig.h"
 #include "tools/contentgen/Desc.h"
 #include "tools/contentgen/Emit.h"
@@ -28,6 +29,7 @@
 #include "tools/contentgen/SoundEffects.h"
 #include "tools/contentgen/Sounds.h"
 #include "tools/contentgen/Texts.h"
+#include "tools/contentgen/Cars.h"
 #include "tools/contentgen/Surfaces.h"
 
 namespace fs = std::filesystem;
@@ -857,13 +859,16 @@ ContentFiles World::Build() {
             roots.push_back(sea_);
             roots.push_back(group("Seabed", seabed_));
             roots.push_back(group("RestrictedAreas", restricted_));
-            roots.push_back(emit::Object("TrafficManager"));
+            roots.push_back(challenges::TrafficManagerObject(emit::Object("TrafficManager")));
             roots.push_back(emit::Object("TrafficHolder"));
             roots.push_back(group("TrafficWaypoints", waypoints_));
             for (auto& o : bikes::RidingObjects(layerOf)) roots.push_back(o.value("name", "") == "Sun" ? surfaces::Sun() : std::move(o));
             missions::AddToRiding(roots);
+            for (auto& o : cars::RidingObjects(Open("map/cars.json"), layerOf, [this](double x, double z) { return GroundAt(x, z); }))
+                roots.push_back(std::move(o));
             roots.push_back(screens::SoundPlayer());
             roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
+            roots.push_back(challenges::RidingCanvas(uiLayer));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -878,6 +883,7 @@ ContentFiles World::Build() {
                 roots.push_back(group(groupName.at(zone), content));
             }
             roots.push_back(group("ZoneVolumes", zoneVolumes));
+            roots.push_back(cars::NavMeshObject(name));
             roots.push_back(group("ZoneTargets", targets));
             // Over each other zone its props sub-scene; over the scene's own zone none, so that
             // riding home drops the others (and a world switch drops the props it now holds itself).
@@ -906,6 +912,10 @@ ContentFiles World::Build() {
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
     garage::AddFiles(out_, garageDesc, garageTuning);
     riders::AddFiles(out_, layerOf);
+    challenges::AddFiles(out_, Open("map/challenges.json"), [this](double x, double z) -> std::optional<double> {
+        auto h = base_.RayDown(x, z, 1000);
+        return h ? std::optional<double>(h->y) : std::nullopt;
+    }, uiLayer, trig);
     sounds::AddBikeClips(out_);
     framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);
@@ -918,6 +928,17 @@ ContentFiles World::Build() {
     out_["remote_config.json"] = server.dump(1) + "\n";
     rig::AddFiles(out_);
     missions::AddFiles(out_);
+    {
+        std::vector<cars::RoadPiece> pieces;
+        for (auto& e : roads_.edges) {
+            auto a = roads_.junctions.at(e.from), b = roads_.junctions.at(e.to);
+            pieces.push_back({{a[0], a[1], b[0], b[1], e.width / 2}, GroundAt(a[0], a[1]), GroundAt(b[0], b[1])});
+        }
+        std::vector<std::string> worlds;
+        for (auto& s : lists["scenes"].Items())
+            if (s.Has("zone")) worlds.push_back(s["name"].Str());
+        cars::AddFiles(out_, Open("map/cars.json"), layerOf, pieces, worlds);
+    }
     return out_;
 }
 

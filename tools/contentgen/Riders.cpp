@@ -213,27 +213,106 @@ OJson AvatarFile() {
     return OJson{{"type", "Avatar"}, {"fields", {{"roles", r}, {"boneNames", b}}}};
 }
 
+// One trick: its id's name, category, the hand and foot weights it holds, and the bone pose it strikes
+// (weighted by "TrickPose", which its curves raise and lower).
+struct TrickLook {
+    const char* id;
+    const char* category;
+    double leftHand, rightHand, leftFoot, rightFoot;
+    std::vector<std::pair<std::string, V3>> euler;   // bone -> degrees
+    std::vector<std::pair<std::string, V3>> offset;  // bone -> metres
+    double minKmh;
+};
+const std::vector<TrickLook>& Tricks() {
+    static const std::vector<TrickLook> t = {
+        {"WheelieStand", "Wheelie", 1, 1, 1, 1, {{"Bip01 Spine1", {-12, 0, 0}}}, {{"Bip01 Pelvis", {0, 0.16, -0.02}}}, 20},
+        {"WheelieHighChair", "Wheelie", 1, 1, 0, 0, {{"Bip01 L Thigh", {-55, 0, 0}}, {"Bip01 R Thigh", {-55, 0, 0}}, {"Bip01 Spine1", {-15, 0, 0}}},
+         {{"Bip01 Pelvis", {0, 0.02, -0.12}}}, 20},
+        {"AirSuperman", "Air", 1, 1, 0, 0, {{"Bip01 L Thigh", {-95, 0, 0}}, {"Bip01 R Thigh", {-95, 0, 0}}, {"Bip01 Spine1", {35, 0, 0}}},
+         {{"Bip01 Pelvis", {0, 0.22, -0.2}}}, 35},
+        {"WheelieTailStand", "Wheelie", 1, 1, 0, 0, {{"Bip01 Spine1", {20, 0, 0}}, {"Bip01 L Thigh", {-10, 0, 0}}, {"Bip01 R Thigh", {-10, 0, 0}}},
+         {{"Bip01 Pelvis", {0, 0.32, -0.32}}}, 25},
+        {"WheelieTankFoot", "Wheelie", 1, 1, 0, 1, {{"Bip01 L Thigh", {-60, 0, -10}}}, {}, 20},
+        {"WheelieTailOneLeg", "Wheelie", 1, 1, 1, 0, {{"Bip01 R Thigh", {-70, 0, 20}}, {"Bip01 Spine1", {15, 0, 0}}},
+         {{"Bip01 Pelvis", {0, 0.14, 0}}}, 25},
+        {"BurnoutStand", "Burnout", 1, 1, 1, 1, {{"Bip01 Spine1", {-8, 0, 0}}}, {{"Bip01 Pelvis", {0, 0.17, -0.04}}}, 0}};
+    return t;
+}
+constexpr double kTrickIn = 0.4, kTrickOut = 0.4;
+
 OJson Controller() {
     OJson params = OJson::array();
-    for (const char* f : {"speed", "right", "tuck", "lean", "trickOutSpeed"}) params.push_back({{"name", f}, {"type", "Float"}});
+    for (const char* f : {"speed", "right", "tuck", "lean"}) params.push_back({{"name", f}, {"type", "Float"}});
+    params.push_back({{"name", "trickOutSpeed"}, {"type", "Float"}, {"default", 1}});
     for (const char* f : {"IKW_LeftHand", "IKW_RightHand", "IKW_LeftFoot", "IKW_RightFoot"})
         params.push_back({{"name", f}, {"type", "Float"}, {"default", 1}});
     for (const char* f : {"TrickPose", "IKR_LeftHand", "IKR_RightHand"}) params.push_back({{"name", f}, {"type", "Float"}});
     params.push_back({{"name", "grounded"}, {"type", "Bool"}, {"default", true}});
-    // Riding holds every limb on the bike; the contact curves say so at every moment of the clip.
-    OJson hold{{"IKW_LeftHand", {{0, 1}, {1, 1}}}, {"IKW_RightHand", {{0, 1}, {1, 1}}},
-               {"IKW_LeftFoot", {{0, 1}, {1, 1}}}, {"IKW_RightFoot", {{0, 1}, {1, 1}}},
-               {"TrickPose", {{0, 0}, {1, 0}}},     {"IKR_LeftHand", {{0, 0}, {1, 0}}},
-               {"IKR_RightHand", {{0, 0}, {1, 0}}}};
-    OJson riding{{"name", "Riding"}, {"length", 1}, {"loop", true}, {"curves", hold},
-                 {"transitions", OJson::array({OJson{{"to", "Air"}, {"duration", 0.2},
-                                                     {"conditions", OJson::array({OJson{{"parameter", "grounded"}, {"mode", "IfNot"}}})}}})}};
-    OJson air{{"name", "Air"}, {"length", 1}, {"loop", true}, {"curves", hold},
-              {"transitions", OJson::array({OJson{{"to", "Riding"}, {"duration", 0.2},
-                                                  {"conditions", OJson::array({OJson{{"parameter", "grounded"}, {"mode", "If"}}})}}})}};
-    return OJson{{"name", "Rider"},
+    auto hold = [](double lh, double rh, double lf, double rf, double pose0, double pose1) {
+        return OJson{{"IKW_LeftHand", {{0, lh}, {1, lh}}}, {"IKW_RightHand", {{0, rh}, {1, rh}}}, {"IKW_LeftFoot", {{0, lf}, {1, lf}}},
+                     {"IKW_RightFoot", {{0, rf}, {1, rf}}}, {"TrickPose", {{0, pose0}, {1, pose1}}}, {"IKR_LeftHand", {{0, 0}, {1, 0}}},
+                     {"IKR_RightHand", {{0, 0}, {1, 0}}}};
+    };
+    auto when = [](const char* to, const char* mode) {
+        return OJson{{"to", to}, {"duration", 0.2}, {"conditions", OJson::array({OJson{{"parameter", "grounded"}, {"mode", mode}}})}};
+    };
+    auto bone = [](const std::string& b, const V3& euler, const V3& offset, const char* weight) {
+        OJson e{{"bone", b}};
+        if (euler != V3{0, 0, 0}) e["euler"] = V(euler);
+        if (offset != V3{0, 0, 0}) e["offset"] = V(offset);
+        if (weight) e["weight"] = weight;
+        return e;
+    };
+    // Riding: every limb on the bike; the tuck bends the back down behind the screen, the head up.
+    OJson ride{{"name", "Ride"}, {"length", 1}, {"loop", true}, {"curves", hold(1, 1, 1, 1, 0, 0)},
+               {"pose", OJson::array({bone("Bip01 Spine1", {28, 0, 0}, {0, 0, 0}, "tuck"), bone("Bip01 Neck", {-24, 0, 0}, {0, 0, 0}, "tuck"),
+                                      bone("Bip01 Pelvis", {0, 0, 0}, {0, -0.03, 0.06}, "tuck")})},
+               {"transitions", OJson::array({when("Jump", "IfNot")})}};
+    OJson jump{{"name", "Jump"}, {"length", 1}, {"loop", true}, {"curves", hold(1, 1, 1, 1, 0, 0)},
+               {"pose", OJson::array({bone("Bip01 Pelvis", {0, 0, 0}, {0, 0.08, 0}, nullptr)})},
+               {"transitions", OJson::array({when("Ride", "If")})}};
+    OJson stand{{"name", "Stand"}, {"length", 0.5}, {"curves", hold(1, 1, 1, 1, 0, 0)},
+                {"transitions", OJson::array({OJson{{"to", "Ride"}, {"hasExitTime", true}, {"exitTime", 1}, {"duration", 0.2}}})}};
+    OJson states = OJson::array({ride, jump, stand});
+    for (const TrickLook& t : Tricks()) {
+        std::string id = t.id;
+        OJson pose = OJson::array();
+        for (auto& [b, e] : t.euler) pose.push_back(bone(b, e, {0, 0, 0}, "TrickPose"));
+        for (auto& [b, o] : t.offset) pose.push_back(bone(b, {0, 0, 0}, o, "TrickPose"));
+        auto state = [&](const std::string& seg, double length, OJson curves) {
+            OJson st{{"name", "Tricks." + id + "_" + seg}, {"tag", "Trick"}, {"clip", id + "_" + seg}, {"length", length},
+                     {"curves", std::move(curves)}, {"pose", pose}};
+            return st;
+        };
+        // The in segment lets go and strikes the pose, the loop holds it, the out segment returns.
+        OJson in = state("In", kTrickIn, OJson{{"IKW_LeftHand", {{0, 1}, {1, t.leftHand}}}, {"IKW_RightHand", {{0, 1}, {1, t.rightHand}}},
+                                               {"IKW_LeftFoot", {{0, 1}, {1, t.leftFoot}}}, {"IKW_RightFoot", {{0, 1}, {1, t.rightFoot}}},
+                                               {"TrickPose", {{0, 0}, {1, 1}}}});
+        in["transitions"] = OJson::array({OJson{{"to", "Tricks." + id + "_Loop"}, {"hasExitTime", true}, {"exitTime", 1}, {"duration", 0.1}}});
+        OJson loop = state("Loop", 1, hold(t.leftHand, t.rightHand, t.leftFoot, t.rightFoot, 1, 1));
+        loop["loop"] = true;
+        OJson out = state("Out", kTrickOut, OJson{{"IKW_LeftHand", {{0, t.leftHand}, {1, 1}}}, {"IKW_RightHand", {{0, t.rightHand}, {1, 1}}},
+                                                  {"IKW_LeftFoot", {{0, t.leftFoot}, {1, 1}}}, {"IKW_RightFoot", {{0, t.rightFoot}, {1, 1}}},
+                                                  {"TrickPose", {{0, 1}, {1, 0}}}});
+        out["speedParameter"] = "trickOutSpeed";
+        out["transitions"] = OJson::array({OJson{{"to", "Ride"}, {"hasExitTime", true}, {"exitTime", 1}, {"duration", 0.1}}});
+        states.push_back(in);
+        states.push_back(loop);
+        states.push_back(out);
+    }
+    return OJson{{"name", "PlayerRider"},
                  {"parameters", params},
-                 {"layers", OJson::array({OJson{{"name", "Base Layer"}, {"defaultState", "Riding"}, {"states", OJson::array({riding, air})}}})}};
+                 {"layers", OJson::array({OJson{{"name", "Base Layer"}, {"defaultState", "Ride"}, {"states", states}}})}};
+}
+
+OJson TrickSet() {
+    OJson tricks = OJson::array();
+    for (const TrickLook& t : Tricks()) {
+        std::string id = t.id;
+        tricks.push_back(OJson{{"id", id}, {"category", t.category}, {"enabled", true}, {"inClip", id + "_In"}, {"loopClip", id + "_Loop"},
+                               {"outClip", id + "_Out"}, {"holdSeconds", {1.6, 3}}, {"minKmh", t.minKmh}, {"enterFadeSeconds", 0.2}});
+    }
+    return OJson{{"type", "RiderTrickSet"}, {"fields", {{"tricksEnabled", true}, {"allowInChallenges", true}, {"tricks", tricks}}}};
 }
 
 const Style& StyleOf(int i) {
@@ -269,6 +348,14 @@ Seat SeatFor(const std::string& kind, double half, const V3& handlebar) {
 }
 
 OJson Grip(const std::string& name, const V3& at, int id) { return Node(name, Rv(at), id); }
+
+OJson Director(int bikeRoot, int rider) {
+    return Comp("RiderTrickDirector", {{"bike", Ref(bikeRoot, "BikeControl")},
+                                       {"bikeBody", Ref(bikeRoot, "Rigidbody")},
+                                       {"bikeAnimation", Ref(rider, "BikeAnimation")},
+                                       {"riderAnimator", Ref(rider, "Animator")},
+                                       {"trickSet", {{"path", kTrickSetPath}}}});
+}
 OJson Peg(const std::string& name, const V3& at, int id) { return Node(name, Rv(at), id); }
 
 std::vector<OJson> PoseTargets(const Seat& seat, int firstId) {
@@ -308,7 +395,8 @@ OJson PlayerObject(const Seat& seat, const PlayerRefs& ids) {
             {"crashSound", Ref(ids.self, "AudioSource")},
             {"TestColl", Ref(ids.main, "TestCollision")},
             {"ikActive", true},
-            {"clipDrivenRiderPose", false}};
+            // The trick animator drives the pose from its clips (and the tuck from "tuck").
+            {"clipDrivenRiderPose", true}};
     for (int i = 0; i < 9; ++i) f[names[i]] = Ref(ids.firstTarget + i);
     AddComp(o, Comp("BikeAnimation", f));
     return o;
@@ -354,6 +442,7 @@ void AddFiles(ContentFiles& out, const std::function<int(const std::string&)>& l
                  {"femaleHelmet", femaleHelmet}};
     out[std::string(kSetupPath) + ".json"] = OJson{{"type", "RiderSetupAsset"}, {"fields", fields}}.dump(1) + "\n";
     out[kController] = Controller().dump(1) + "\n";
+    out[std::string(kTrickSetPath) + ".json"] = TrickSet().dump(1) + "\n";
 }
 
 }  // namespace contentgen::riders

@@ -12,6 +12,7 @@ namespace contentgen::riders {
 
 inline constexpr const char* kSetupPath = "settings/RiderSetupAsset";
 inline constexpr const char* kController = "anim/Rider.json";
+inline constexpr const char* kTrickSetPath = "settings/RiderTrickSet";
 
 /// Writes the models, avatars, textures, setup asset and controller.
 void AddFiles(ContentFiles& out, const std::function<int(const std::string&)>& layer);
@@ -34,6 +35,8 @@ struct PlayerRefs {
     int self, bikeRoot, main, leftGrip, rightGrip, leftPeg, rightPeg, firstTarget;
 };
 OJson PlayerObject(const Seat& seat, const PlayerRefs& ids);
+/// The trick director for the bike's root, pointing at the rider object.
+OJson Director(int bikeRoot, int rider);
 /// The pegs and the nine pose targets, children of the body.
 OJson Peg(const std::string& name, const V3& at, int id);
 std::vector<OJson> PoseTargets(const Seat& seat, int firstId);

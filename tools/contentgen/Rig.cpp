@@ -95,9 +95,6 @@ std::vector<OJson> HudControls() {
 }
 
 void AddFiles(ContentFiles& out) {
-    OJson settings{{"type", "Kadrel_Settings"},
-                   {"fields", {{"changeCameraKB", "C"}, {"KadrelLayer", "KadrelVehicle"}, {"units", "KMH"}}}};
-    out["Kadrel Assets/Kadrel_Settings.json"] = settings.dump(1) + "\n";
     OJson round{{"name", "WheelCamera"},
                 {"layers", OJson::array({OJson{{"name", "Base Layer"},
                                                {"defaultState", "Idle"},

@@ -4,11 +4,17 @@
 //   world_screenshots --ride [out-dir]   the bike at rest and at speed from the chase camera, the HUD
 //   world_screenshots --fpv [out-dir]    a ride from the first-person view, the dash lit
 //   world_screenshots --rider [out-dir]  the rider leaning, tucked, thrown off in a spill, back on
+//   world_screenshots --tricks [out-dir] the tricks variant: a wheelie trick and an air trick
 //   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 //   world_screenshots --missions [out-dir] a free ride: the air-time reward over a jump, the fade at
 //                                        a restricted area and the bike brought back; free_*.png
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
+//   world_screenshots --challenge [out-dir] the time trial, the parkour and a pick-up ridden with their HUD
+//   world_screenshots --cars [out-dir]   five AI cars on the city route after 25 s: behind one of
+//                                        them and over a corner; cars_street/cars_corner.png
+//   world_screenshots --framework [out-dir] the framework test car with its lamps on: standing with
+//                                        engine smoke, a hand-brake skid, dented after a wall
 // The default out-dir is build/screenshots.
 #include <cstdio>
 #include <cstdlib>
@@ -24,21 +30,31 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Hierarchy.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Mathf.h"
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/camera/CameraSwitch.h"
+#include "game/bike/camera/Kadrel_Camera.h"
+#include "game/bike/rider/RiderTrickDirector.h"
 #include "game/garage/ChangeCar.h"
 #include "game/garage/ManagerMenu.h"
 #include "game/services/AdOverlay.h"
 #include "game/services/AdmobManagerInterstitial.h"
+#include "game/vehicles/kadrel/Kadrel_AICarController.h"
+#include "game/services/RemoteConfigService.h"
+#include "game/vehicles/framework/CarController.h"
+#include "game/vehicles/framework/TestCarInput.h"
+#include "game/vehicles/framework/VehicleLights.h"
 #include "game/world/DevFlyCamera.h"
+#include "tools/screenshots/ChallengeShots.h"
 #include "tools/screenshots/Shots.h"
 
 namespace {
@@ -201,6 +217,70 @@ bool MissionShots(eng::App& app, const std::filesystem::path& out) {
 
 }  // namespace
 
+/// The framework test car seen from beside and behind: lamps, smoke, a skid, a dent.
+bool FrameworkShots(eng::App& app, const std::filesystem::path& out) {
+    auto* fly = DevFlyCamera::StartFlyOver();
+    Steps(app, 3);
+    eng::SceneManager::LoadScene("FrameworkTest", eng::LoadSceneMode::Additive);
+    Steps(app, 3);
+    if (auto* hud = eng::GameObject::Find("THE MANAGER")) hud->SetActive(false);
+    auto* go = eng::GameObject::Find("FrameworkTestCar");
+    auto* car = go ? go->GetComponent<CarController>() : nullptr;
+    if (!car) {
+        std::fprintf(stderr, "world_screenshots: no FrameworkTestCar (is the content generated?)\n");
+        return false;
+    }
+    auto* driver = go->GetComponent<TestCarInput>();
+    driver->useAxes = false;
+    auto look = [&](const eng::Vector3& offset) {
+        eng::Vector3 p = go->transform()->position();
+        eng::Vector3 eye = p + offset;
+        eng::Vector3 d = p + eng::Vector3(0, 0.8f, 0) - eye;
+        float yaw = std::atan2(d.x, d.z) * eng::Mathf::Rad2Deg;
+        float pitch = std::atan2(-d.y, std::hypot(d.x, d.z)) * eng::Mathf::Rad2Deg;
+        fly->SetView(eye, yaw, pitch);
+    };
+    if (auto* l = go->GetComponent<CarLighting>()) l->SwitchMainLights();
+    if (auto* engine = go->GetComponentInChildren<DamageableObject>()) (void)engine;
+    car->StartEngine();
+    Steps(app, 30);
+    // The engine as a damaged part: smoke by health.
+    if (auto* smoke = go->transform()->Find("Effects/EngineSmoke50")) smoke->gameObject()->SetActive(true);
+    driver->brakeReverse = 1;  // brake lamps lit
+    Steps(app, 20);
+    look({-4.5f, 1.8f, 6.5f});
+    Steps(app, 2);
+    Save(out, "framework_lamps.png");
+    driver->brakeReverse = 0;
+    driver->acceleration = 1;
+    Steps(app, 150);
+    driver->acceleration = 0.6f;
+    driver->handBrake = true;
+    driver->horizontal = 1;
+    for (int i = 0; i < 25; ++i) {
+        Steps(app, 1);
+        look({-7, 3.5f, -7});
+    }
+    Save(out, "framework_skid.png");
+    driver->handBrake = false;
+    driver->horizontal = 0;
+    driver->acceleration = 0;
+    driver->brakeReverse = 1;
+    Steps(app, 90);
+    driver->brakeReverse = 0;
+    // Into the nearest wall to the east, then a look at the front.
+    car->transform()->SetRotation(eng::Quaternion::Euler(0, 90, 0));
+    car->RB()->SetRotation(eng::Quaternion::Euler(0, 90, 0));
+    driver->acceleration = 1;
+    Steps(app, 120);
+    driver->acceleration = 0;
+    Steps(app, 30);
+    look({1.2f, 2.6f, -4.2f});
+    Steps(app, 2);
+    Save(out, "framework_dent.png");
+    return failed == 0;
+}
+
 int main(int argc, char** argv) {
     std::string mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
     if (!mode.empty()) {
@@ -223,6 +303,39 @@ int main(int argc, char** argv) {
     AdOverlay::Install();
     if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
     if (mode == "--missions") return MissionShots(app, out) ? 0 : 1;
+    if (mode == "--challenge") return shots::ChallengeShots(app, out) ? 0 : 1;
+    if (mode == "--cars") {
+        auto* fly = DevFlyCamera::StartFlyOver();
+        Steps(app, 3);
+        if (auto* hud = eng::GameObject::Find("THE MANAGER")) hud->SetActive(false);
+        auto t = eng::Resources::Load<eng::Template>("AI_Cars/C/CarAI1");
+        if (!t) {
+            std::fprintf(stderr, "world_screenshots: no AI_Cars/C/CarAI1\n");
+            return 1;
+        }
+        // Five rivals up the first stretch of the route (x = 33.5 northward, a waypoint every 20 m).
+        std::vector<eng::GameObject*> cars;
+        for (int n = 0; n < 5; ++n) {
+            float z = -250 + 40 * n;
+            auto* go = eng::Instantiate(*t, {33.5f, 4.1f, z}, eng::Quaternion::identity);
+            if (auto* ai = go->GetComponent<Kadrel_AICarController>())
+                ai->currentWaypoint = ai->TheWaypointAI = static_cast<int>(std::ceil((z + 270) / 20 + 0.01));
+            cars.push_back(go);
+        }
+        for (int i = 0; i < 25 * 30; ++i) {
+            // Behind the last car of the line, as a chase view would be.
+            eng::Transform* c = cars.back()->transform();
+            eng::Vector3 back = c->position() - c->forward() * 14 + eng::Vector3{0, 5, 0};
+            fly->SetView(back, c->eulerAngles().y, 12);
+            app.Step();
+        }
+        Save(out, "cars_street.png");
+        fly->SetView({30, 40, 20}, 20, 40);  // above the street, short of the junction at z = 90
+        Steps(app, 60);
+        Save(out, "cars_corner.png");
+        return failed ? 1 : 0;
+    }
+    if (mode == "--framework") return FrameworkShots(app, out) ? 0 : 1;
     if (mode == "--ride") {
         eng::SceneManager::LoadScene(2);
         eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
@@ -262,6 +375,80 @@ int main(int argc, char** argv) {
         eng::Input::SetScriptedKey(eng::KeyCode::G, false);
         Steps(app, 60);
         Save(out, "rider_reset.png");
+        return failed ? 1 : 0;
+    }
+    if (mode == "--tricks") {
+        // The tricks variant: a wheelie held on the rear wheel, then a jump.
+        RemoteConfigService::riderTricksExperiment.session = RiderTricksVariant::Tricks;
+        eng::SceneManager::LoadScene(2);
+        eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+        Steps(app, shots::kSettleFrames);
+        auto* go = eng::GameObject::Find("Player(Clone)");
+        auto* bike = go ? go->GetComponent<BikeControl>() : nullptr;
+        auto* director = go ? go->GetComponent<RiderTrickDirector>() : nullptr;
+        if (!bike || !director) return 1;
+        eng::Input::SetScriptedAxis("Vertical", 1);
+        Steps(app, 60);
+        // The bike's own wheelie physics loops over within half a second: carry it on the rear
+        // wheel at 25 degrees as a steady rider would hold it.
+        auto* rb = bike->myRigidbody.get();
+        eng::Vector3 centre;
+        eng::Quaternion q0;
+        bike->ruedaTrasera->GetWorldPose(centre, q0);
+        eng::Vector3 local = go->transform()->InverseTransformPoint(centre);
+        eng::Vector3 fwd = go->transform()->forward();
+        fwd.y = 0;
+        fwd = fwd.normalized();
+        eng::Quaternion pitched = eng::Quaternion::AngleAxis(-25, go->transform()->right()) *
+                                  eng::Quaternion::LookRotation(fwd, eng::Vector3::up);
+        rb->useGravity = false;
+        eng::Input::SetScriptedKey(eng::KeyCode::X, true);
+        auto hold = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                centre += fwd * (50 / 2.7f / 30);
+                rb->SetRotation(pitched);
+                rb->SetPosition(centre - pitched * local + eng::Vector3::up * 0.03f);
+                rb->SetVelocity(fwd * (50 / 2.7f));
+                rb->SetAngularVelocity(eng::Vector3::zero);
+                app.Step();
+            }
+        };
+        // From the side: the chase rig steps aside for this picture.
+        auto side = [&](float along) {
+            auto* rig = eng::GameObject::Find("KadrelCamera");
+            if (auto* k = rig ? rig->GetComponent<Kadrel_Camera>() : nullptr) k->SetEnabled(false);
+            auto* cam = eng::Camera::main();
+            if (!cam) return;
+            eng::Vector3 at = go->transform()->position() + eng::Vector3::up * 0.6f;
+            eng::Vector3 right = eng::Vector3::Cross(eng::Vector3::up, fwd).normalized();
+            cam->transform()->SetPosition(at + right * 4.0f + fwd * along + eng::Vector3::up * 0.5f);
+            cam->transform()->SetRotation(eng::Quaternion::LookRotation(at - cam->transform()->position(), eng::Vector3::up));
+        };
+        hold(40);
+        std::printf("wheelie: trick %s, phase %d\n", TrickIdName(director->CurrentTrick()), static_cast<int>(director->Phase()));
+        Save(out, "trick_wheelie_chase.png");
+        side(0);
+        app.Step();
+        side(0);
+        Save(out, "trick_wheelie.png");
+        if (auto* rig = eng::GameObject::Find("KadrelCamera"))
+            if (auto* k = rig->GetComponent<Kadrel_Camera>()) k->SetEnabled(true);
+        hold(60);
+        eng::Input::SetScriptedKey(eng::KeyCode::X, false);
+        rb->useGravity = true;
+        rb->SetRotation(eng::Quaternion::LookRotation(fwd, eng::Vector3::up));
+        Steps(app, 60);
+        // A jump: up and on at 60 km/h, as off a kicker.
+        // (No teleport: the trick sensor would take a jump of the pose for a respawn.)
+        rb->SetVelocity(fwd * (60 / 2.7f) + eng::Vector3::up * 11);
+        for (int i = 0; i < 24; ++i) {
+            app.Step();
+        }
+        std::printf("air: trick %s, phase %d\n", TrickIdName(director->CurrentTrick()), static_cast<int>(director->Phase()));
+        side(2);
+        app.Step();
+        side(2);
+        Save(out, "trick_air.png");
         return failed ? 1 : 0;
     }
     if (mode == "--fpv") {

@@ -1,0 +1,3 @@
+#include "game/challenges/ChallengeSpot.h"
+
+ENG_COMPONENT(ChallengeSpot, eng::Behaviour);
