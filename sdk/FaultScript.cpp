@@ -96,6 +96,7 @@ constexpr std::string_view kKnownCalls[] = {
     "app.checkDependencies", "remoteconfig.setSettings", "remoteconfig.ensureInitialized", "remoteconfig.fetch",
     "consent.update",        "consent.form",             "consent.privacyForm",            "attribution.init",
     "revenue.init",          "analytics.send",           "interstitial.load",              "interstitial.show",
+    "rewarded.load",         "rewarded.show",
 };
 
 constexpr int kMaxFactDepth = 16;

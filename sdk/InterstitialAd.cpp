@@ -19,6 +19,23 @@ State& S() {
 const bool g_reset = eng::StaticReset::Register([] { S() = {}; });
 }  // namespace
 
+const char* ToString(AdValue::Precision p) {
+    static const char* names[] = {"Unknown", "Estimated", "PublisherProvided", "Precise"};
+    return names[static_cast<int>(p)];
+}
+
+std::optional<AdValue> ScriptedPaidValue() {
+    auto f = FaultScript::Fact("ads.paidMicros");
+    if (!f) return std::nullopt;
+    char* end = nullptr;
+    long long v = std::strtoll(f->c_str(), &end, 10);
+    if (end == f->c_str()) return std::nullopt;
+    AdValue a;
+    a.value = v;
+    if (auto c = FaultScript::Fact("ads.currency")) a.currencyCode = *c;
+    return a;
+}
+
 void InterstitialAd::SetPresenter(Presenter p) { S().presenter = std::move(p); }
 int InterstitialAd::Loads() { return S().loads; }
 int InterstitialAd::Shows() { return S().shows; }
@@ -61,6 +78,7 @@ void InterstitialAd::Show() {
         ++S().shows;
         self->showing_ = true;
         if (self->OnAdFullScreenContentOpened) self->OnAdFullScreenContentOpened();
+        if (auto paid = ScriptedPaidValue(); paid && self->OnAdPaid) self->OnAdPaid(*paid);
         float seconds = ShowSeconds();
         if (S().presenter) S().presenter(self, seconds);
         MainThread::PostAfter(seconds, [self] { self->Close(); });

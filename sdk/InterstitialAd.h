@@ -18,6 +18,17 @@ struct AdError {
     std::string message;
 };
 
+/// A paid impression: the value in micros of `currencyCode`, and how precise the SDK says it is.
+struct AdValue {
+    enum class Precision { Unknown, Estimated, PublisherProvided, Precise };
+    long long value = 0;
+    std::string currencyCode = "USD";
+    Precision precision = Precision::Precise;
+};
+const char* ToString(AdValue::Precision p);
+/// The paid value the stand-ins report when an ad opens: the fact "ads.paidMicros" (none when unset).
+std::optional<AdValue> ScriptedPaidValue();
+
 class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
 public:
     /// The completion gets an ad or an error; with the "null" fill, neither.
@@ -37,6 +48,7 @@ public:
     std::function<void()> OnAdFullScreenContentOpened;
     std::function<void()> OnAdFullScreenContentClosed;
     std::function<void(AdError)> OnAdFullScreenContentFailed;
+    std::function<void(AdValue)> OnAdPaid;
 
     /// On the desktop: draws the ad while it shows; gets the ad and its length in seconds.
     using Presenter = std::function<void(std::shared_ptr<InterstitialAd> ad, float seconds)>;

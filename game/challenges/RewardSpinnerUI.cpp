@@ -151,7 +151,7 @@ void RewardSpinnerUI::OnPressReward() {
     if (auto* b = stopButton.get()) b->interactable = false;
     eng::GameObject* holder = eng::GameObject::Find("Rewarded");
     auto* ads = holder ? holder->GetComponent<AdmobManagerRewarded>() : nullptr;
-    if (ads && ads->rewardedAd && ads->rewardedAd->CanShowAd()) StartRoutine(WaitForVideo());
+    if (ads && ads->IsVideoReady()) StartRoutine(WaitForVideo());
     else GoUnavailable();
 }
 

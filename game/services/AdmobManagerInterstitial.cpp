@@ -4,9 +4,12 @@
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "game/bike/BikeControl.h"
+#include "game/bike/rider/BikeAnimation.h"
 #include "game/challenges/ChallengeController.h"
 #include "game/garage/SavedKeys.h"
 #include "game/missions/DisableUI.h"
+#include "game/services/PaidImpression.h"
 #include "game/services/RemoteConfigService.h"
 #include "game/services/SceneLoadGate.h"
 #include "sdk/Analytics.h"
@@ -225,6 +228,9 @@ void AdmobManagerInterstitial::OnLoaded(std::shared_ptr<sdk::InterstitialAd> ad,
         auto* me = self.get();
         if (me && me->ad_ == weak.lock()) me->OnFailedToShow(e);
     };
+    ad_->OnAdPaid = [self](sdk::AdValue v) {
+        if (auto* me = self.get()) paid::ReportToAnalytics(v, me->adUnitId);
+    };
 }
 
 void AdmobManagerInterstitial::ShowAd() {
@@ -278,4 +284,53 @@ eng::Routine AdmobManagerInterstitial::RetryAfter(float seconds) {
     co_await eng::WaitForSecondsRealtime{seconds};
     co_await SceneLoadGate::WaitUntilIdle();
     EnsureLoaded();
+}
+
+// ---- crash restart
+
+void AdmobManagerInterstitial::ShowAdInterstitialFall() {
+    if (!PanelRestartBike) {
+        auto* manager = eng::GameObject::Find("THE MANAGER");
+        auto* ui = manager ? manager->GetComponent<DisableUI>() : nullptr;
+        if (ui) PanelRestartBike = ui->PanelRestartBike;
+    }
+    if (auto* panel = PanelRestartBike.get()) panel->SetActive(true);
+    if (!ButtonRestartBike)
+        if (auto* go = eng::GameObject::Find("ButtonRestartBike"))
+            ButtonRestartBike = eng::Handle<eng::ui::Button>(go->GetComponent<eng::ui::Button>());
+    if (!bikeAnimScript)
+        if (auto* go = eng::GameObject::Find("Player(Clone)"))
+            bikeAnimScript = eng::Handle<BikeAnimation>(go->GetComponentInChildren<BikeAnimation>(true));
+    // One hook per button, whatever the number of crashes.
+    auto* button = ButtonRestartBike.get();
+    if (button && hookedButton_.get() != button) {
+        eng::Handle<AdmobManagerInterstitial> self(this);
+        button->onClick.AddListener([self] {
+            if (auto* me = self.get()) me->IniciarShowReset();
+        });
+        hookedButton_ = ButtonRestartBike;
+    }
+    if (!button) Log::Warning("AdmobManagerInterstitial: no \"ButtonRestartBike\"; the restart panel has no button");
+}
+
+void AdmobManagerInterstitial::IniciarShowReset() { StartRoutine(ShowResetBike()); }
+
+void AdmobManagerInterstitial::HideRestartPanel() {
+    if (auto* panel = PanelRestartBike.get()) panel->SetActive(false);
+}
+
+eng::Routine AdmobManagerInterstitial::ShowResetBike() {
+    if (!ChallengeController::IsInChallenge() && !SceneLoadGate::IsBusy() && timerLimitFall == 0 && timerLimit == 0 &&
+        timerCity != 0 && AdReady()) {
+        ShowInterstitial();
+        co_await eng::WaitForSeconds{0.5f};
+        timerLimitFall = 0.1f;
+        timerCity = 0;
+        // The audio ad after a fall interstitial comes with the in-game ads; skipped until then.
+        showedFalls = showedFalls == 0 ? 1 : 0;
+    }
+    HideRestartPanel();
+    if (auto* rider = bikeAnimScript.get()) rider->ResetBike();
+    if (ChallengeController::IsInChallenge())
+        if (auto* c = eng::GameObject::FindObjectOfType<ChallengeController>()) c->RespawnPlayerAfterFallReset();
 }

@@ -7,8 +7,10 @@
 // Callbacks given to `ShowInterstitialThen` while an ad is on screen are all kept and all run once,
 // in call order, when it closes or fails to show.
 //
-// Still to come with the crash-restart and rewarded work: the paid-impression reports and the
-// crash-restart panel and flow.
+// After a crash the restart panel's button resets the bike: in free roam behind a fall interstitial
+// when the rules allow, in a challenge at once and back onto the route.
+//
+// Still to come: the paid-impression reports and the audio ad after a fall interstitial.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,8 +21,11 @@
 #include "engine/core/Handle.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Widgets.h"
 #include "game/services/RetryBackoff.h"
 #include "sdk/InterstitialAd.h"
+
+class BikeAnimation;
 
 class AdmobManagerInterstitial : public eng::Behaviour {
 public:
@@ -72,11 +77,6 @@ public:
     void NotifyRewardedShown() { timerLimit = 0.1f; }
     void ResetGlobalAdCooldown() { timerLimit = 0.1f; }
     void SendEventTypeInterstitial();
-    /// After a crash: shows the restart-bike panel (called by the rider's fall); the crash restart flow
-    /// comes with the ad loading work.
-    void ShowAdInterstitialFall() {}
-    /// Hides the restart-bike panel if one is held (called by every rider reset).
-    void HideRestartPanel() {}
     /// Callbacks waiting for the ad on screen.
     size_t pendingCallbacks() const { return afterInterstitial_.size(); }
 
@@ -93,6 +93,18 @@ public:
     /// Failed loads since the last fill or close.
     int retries() const { return backoff_.retry; }
 
+    // ---- crash restart
+    /// After a crash (the rider's fall): shows the restart-bike panel and hooks its button.
+    void ShowAdInterstitialFall();
+    /// The restart button: starts `ShowResetBike`.
+    void IniciarShowReset();
+    /// Hides the restart-bike panel if one is held (every bike reset calls it).
+    void HideRestartPanel();
+    eng::Handle<eng::GameObject> PanelRestartBike;       ///< the HUD's restart panel, looked up on first use
+    eng::Handle<eng::ui::Button> ButtonRestartBike;      ///< its button
+    eng::Handle<BikeAnimation> bikeAnimScript;           ///< the player's rider
+    int showedFalls = 0;                                 ///< alternation of audio ads after fall interstitials
+
 private:
     void OnLoaded(std::shared_ptr<sdk::InterstitialAd> ad, std::optional<sdk::AdError> error);
     void OnClosed();
@@ -102,6 +114,8 @@ private:
     void FindPausePanel();
     void HidePausePanel();
     eng::Routine RetryAfter(float seconds);
+    eng::Routine ShowResetBike();
+    eng::Handle<eng::ui::Button> hookedButton_;  ///< the button that carries the restart hook
     void BoundShowInterstitial() { ShowInterstitial(); }
     void BoundRetry() { TryShowChallengeRetryInterstitial(); }
     void BoundFinal() { TryShowChallengeFinalInterstitial(); }

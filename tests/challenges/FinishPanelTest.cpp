@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/challenges/FinalPanelAnimator.h"
+#include "sdk/RewardedAd.h"
 #include "game/challenges/FlyingCoinUI.h"
 #include "game/challenges/RewardSpinnerUI.h"
 #include "game/challenges/StarsRatingAnimator.h"
@@ -54,8 +55,9 @@ protected:
     AdmobManagerRewarded* Rewarded(bool ready) {
         auto* go = eng::GameObject::Create("Rewarded");
         auto* r = go->AddComponent<AdmobManagerRewarded>();
-        r->rewardedAd = std::make_shared<AdmobManagerRewarded::RewardedAd>();
-        r->rewardedAd->ready = ready;
+        r->_rewardedAd = std::make_shared<sdk::RewardedAd>();
+        if (!ready) r->_rewardedAd->Destroy();
+        showsBefore = sdk::RewardedAd::Shows();
         return r;
     }
     struct Result {
@@ -63,6 +65,7 @@ protected:
         int reward, bonus;
     };
     RewardSpinnerUI* spinner = nullptr;
+    int showsBefore = 0;
     std::vector<Result> resolved;
     int unavailable = 0;
 };
@@ -74,7 +77,8 @@ TEST_F(SpinnerTest, AVideoThatPaysResolvesOnceAndTwoQuickPressesAskForOneVideo) 
     ASSERT_TRUE(spinner->isSpinning);
     spinner->OnPressReward();
     spinner->OnPressReward();
-    EXPECT_EQ(ads->videosShown, 1);
+    Frame();  // the video starts on the main thread's next pass
+    EXPECT_EQ(sdk::RewardedAd::Shows() - showsBefore, 1);
     const float locked = spinner->currentAngle;
     eng::Runtime::AdvanceSeconds(1);
     EXPECT_FLOAT_EQ(spinner->currentAngle, locked) << "the needle holds while the video plays";
@@ -88,7 +92,7 @@ TEST_F(SpinnerTest, AVideoThatPaysResolvesOnceAndTwoQuickPressesAskForOneVideo) 
     EXPECT_EQ(resolved[0].bonus, resolved[0].reward - 1000);
     EXPECT_EQ(ads->VideoCompleto, 0) << "ReiniciarTodo ran";
     spinner->OnPressReward();
-    EXPECT_EQ(ads->videosShown, 1);
+    EXPECT_EQ(sdk::RewardedAd::Shows() - showsBefore, 1);
 }
 
 TEST_F(SpinnerTest, WithoutAVideoTheSpinnerDimsAndSaysSo) {

@@ -199,7 +199,9 @@ TEST(ProbeGarage, TheDistanceBundleAndReviewBikesUnlockAtTheirThresholds) {
     EXPECT_EQ(g.Int("unlockCar14"), 0);
     EXPECT_EQ(g.Press(kThanksOk), "CloseButton");
     EXPECT_FALSE(g.Active("MenuCanvas/panelNoInternet"));
-    g({{"cmd", "set"}, {"object", "Rewarded"}, {"component", "AdmobManagerRewarded"}, {"field", "videoReady"}, {"value", true}});
+    g({{"cmd", "call"}, {"object", "Rewarded"}, {"component", "AdmobManagerRewarded"}, {"method", "EnsureLoaded"}});
+    g({{"cmd", "frames"}, {"n", 2}});
+    ASSERT_EQ(g.Field("AdmobManagerRewarded", "VideoCargado", "Rewarded"), 1);
     g.Press(kBuy);
     EXPECT_EQ(g.Int("unlockCar14"), 1);
     EXPECT_EQ(g.Int("commentInt"), 1);

@@ -6,6 +6,8 @@
 #include "ServiceTestKit.h"
 #include "engine/prefs/Prefs.h"
 #include "game/challenges/ChallengeController.h"
+#include "game/missions/DisableUI.h"
+#include "engine/ui/Widgets.h"
 #include "game/services/AdmobManagerInterstitial.h"
 #include "game/services/SceneLoadGate.h"
 #include "sdk/Analytics.h"
@@ -231,4 +233,91 @@ TEST_F(Interstitial, AGameTypeOutsideTheTableShowsWithoutAnEventAndSaysSo) {
     EXPECT_EQ(CountOf("game type 7 is outside 0..5"), 1);
 }
 
+}  // namespace
+
+namespace {
+
+class CrashRestart : public Interstitial {
+protected:
+    void SetUp() override {
+        Interstitial::SetUp();
+        auto* manager = eng::GameObject::Create("THE MANAGER");
+        manager->SetActive(false);
+        auto* ui = manager->AddComponent<DisableUI>();
+        panel = eng::GameObject::Create("PanelRestartBike");
+        panel->SetActive(false);
+        ui->PanelRestartBike = eng::Handle<eng::GameObject>(panel);
+        manager->SetActive(true);
+        button = eng::GameObject::Create("ButtonRestartBike")->AddComponent<eng::ui::Button>();
+        Frame();
+    }
+    eng::GameObject* panel = nullptr;
+    eng::ui::Button* button = nullptr;
+};
+
+TEST_F(CrashRestart, AFreeRoamCrashShowsOneFallInterstitialAndTheNextInsideTheCooldownResetsAtOnce) {
+    Ready();
+    AdmobManagerInterstitial::typeGame = 0;
+    m->timerCity = 40;
+    m->ShowAdInterstitialFall();
+    m->ShowAdInterstitialFall();  // three crashes leave one listener
+    m->ShowAdInterstitialFall();
+    EXPECT_EQ(button->onClick.listenerCount(), 1);
+    EXPECT_TRUE(panel->activeSelf());
+    button->Press();
+    EXPECT_TRUE(m->isShowing);
+    EXPECT_TRUE(panel->activeSelf()) << "the reset waits 0.5 s of game time";
+    Frames(14);
+    EXPECT_EQ(m->timerLimitFall, 0);
+    Frames(2);
+    EXPECT_NEAR(m->timerLimitFall, 0.1f, 0.04f) << "the fall cooldown starts with the reset";
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_LT(m->timerCity, 0.05f);
+
+    Frames(30 * 30);  // the global cooldown is over, the fall cooldown (60 s) still runs
+    ASSERT_TRUE(m->AdReady());
+    m->timerCity = 10;
+    m->ShowAdInterstitialFall();
+    button->Press();
+    EXPECT_FALSE(m->isShowing);
+    EXPECT_FALSE(panel->activeSelf()) << "reset at once, without an ad";
+}
+
+TEST_F(CrashRestart, InAChallengeTheBikeRespawnsWithoutAnAd) {
+    Ready();
+    ChallengeController::SetIsInChallengeForTests(true);
+    m->timerCity = 40;
+    m->ShowAdInterstitialFall();
+    button->Press();
+    EXPECT_FALSE(m->isShowing);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(sdk::InterstitialAd::Shows(), 0);
+}
+
+}  // namespace
+
+namespace {
+TEST_F(Interstitial, APaidImpressionReportsItsValueInSinglePrecisionBeforeTheCohortEvent) {
+    sdk::FaultScript::SetFact("ads.paidMicros", "1234567");
+    Ready();
+    long since = static_cast<long>(sdk::Analytics::Events().size());
+    m->ShowInterstitial();
+    Frame();
+    auto events = sdk::Analytics::EventsSince(since);
+    std::vector<std::string> names;
+    for (auto& e : events) names.push_back(e.name);
+    auto paid = std::find(names.begin(), names.end(), "paid_ad_impression");
+    auto cohort = std::find(names.begin(), names.end(), "cohort_ad_impression");
+    ASSERT_NE(paid, names.end());
+    ASSERT_NE(cohort, names.end());
+    EXPECT_LT(paid, cohort);
+    const auto& p = events[paid - names.begin()].parameters;
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0].name, "value");
+    EXPECT_EQ(p[0].value.get<double>(), static_cast<double>(1234567.0f / 1000000.0f));
+    EXPECT_NE(p[0].value.get<double>(), 1.234567) << "single precision, as the reports compute it";
+    EXPECT_EQ(p[1].value, "USD");
+    EXPECT_EQ(p[2].value, "Precise");
+    EXPECT_EQ(p[3].value, m->adUnitId);
+}
 }  // namespace

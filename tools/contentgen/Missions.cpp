@@ -184,6 +184,7 @@ void AddSwitcherPanels(OJson& m) {
     AddChild(m, std::move(ad));
     OJson restart = Node("PanelRestartBike", kRestartBike, Rect({0.5, 0.5}, {0, 0}, {420, 160}), false);
     AddComp(restart, ImageComp("#12161CE0", true));
+    AddChild(restart, ButtonNode("ButtonRestartBike", 0, {0.5, 0.5}, {0, 0}, {320, 80}, "REINICIAR MOTO"));  // hooked by the ads
     AddChild(m, std::move(restart));
     OJson rewarded = Node("PanelRewardedInterstitial", kRewardedNotice, Rect({0.5, 0.5}, {0, 0}, {420, 160}), false);
     AddComp(rewarded, ImageComp("#12161CE0", true));

@@ -50,6 +50,8 @@
 #include "engine/prefs/Prefs.h"
 #include "game/garage/ChangeCar.h"
 #include "game/garage/ManagerMenu.h"
+#include "game/services/AdOverlay.h"
+#include "game/services/AdmobManagerInterstitial.h"
 #include "game/vehicles/kadrel/Kadrel_AICarController.h"
 #include "game/services/RemoteConfigService.h"
 #include "game/vehicles/framework/CarController.h"
