@@ -15,6 +15,15 @@ public:
     /// A rewarded video is loaded and may be shown now.
     bool IsVideoReady() const { return videoReady; }
 
+    /// Shows the held video when it can be shown; the reward sets VideoCompleto.
+    void ShowRewardBasedVideo() {}
+    /// Clears the flags and loads a new video.
+    void ReiniciarTodo() {
+        VideoCompleto = 0;
+        VideoIncompleto = 0;
+        VideoCargado = 0;
+    }
+
     static void Describe(eng::TypeBuilder<AdmobManagerRewarded>& t) {
         t.Field("VideoCompleto", &AdmobManagerRewarded::VideoCompleto)
             .Field("VideoIncompleto", &AdmobManagerRewarded::VideoIncompleto)

@@ -28,6 +28,13 @@ constexpr const char* kDir = "challenges/";
 // Ids of the riding scene's challenge HUD, clear of the bike's HUD ids.
 constexpr int kHudIds = 9500000;
 
+/// The progression assets written, for the riding scene's progress manager (AddFiles runs first).
+std::vector<std::string>& progressionPaths() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+
 struct Pose {
     double x = 0, z = 0, yaw = 0, width = 16;
 };
@@ -91,6 +98,17 @@ OJson OverlayCanvas(const std::string& name, int id, int layer, int sortingOrder
     AddComp(o, Comp("CanvasScaler", {{"uiScaleMode", "ScaleWithScreenSize"}, {"referenceResolution", {1280, 720}},
                                      {"matchWidthOrHeight", 0.5}}));
     return o;
+}
+
+OJson ButtonObject(const std::string& name, int id, int layer, std::array<double, 2> pos, const std::string& caption,
+                   const std::string& color) {
+    OJson slot = UiObject(name + "Slot", id, layer, Rect({0.5, 0.5}, pos, {190, 64}));
+    OJson b = UiObject(name, id + 1, layer, Rect({0.5, 0.5}, {0, 0}, {190, 64}));
+    AddComp(b, Comp("Image", {{"color", color}}));
+    AddComp(b, Comp("Button"));
+    AddChild(b, TextObject("Label", 0, layer, {0.5, 0.5}, {0, 0}, {190, 64}, caption, 26));
+    AddChild(slot, std::move(b));
+    return slot;
 }
 
 /// A gate across the road: two posts and a banner in the course's colour, the trigger between them.
@@ -211,7 +229,10 @@ Built BuildMap(const Course& c, const Node& at, const GroundFn& ground, double s
     AddChild(b.root, std::move(route));
 
     b.root["components"] = OJson::array();
-    b.root["components"].push_back(Comp("ChallengeController", {{"startingPosition", Ref(start)}, {"checkpoints", refs}}));
+    b.root["components"].push_back(Comp("ChallengeController", {{"startingPosition", Ref(start)}, {"checkpoints", refs},
+                                                                 {"challengeSequencer", Ref(b.controller, "ChallengeSequencer")}}));
+    // The intro and the finish panel live on the riding scene's "ChallengeCanvas"; the sequencer finds them.
+    b.root["components"].push_back(Comp("ChallengeSequencer", {{"challengeController", Ref(b.controller, "ChallengeController")}}));
     return b;
 }
 
@@ -244,6 +265,7 @@ OJson ModePanel(MapBuilder& ids, int uiLayer, int& panelId, std::vector<std::pai
 }  // namespace
 
 void AddFiles(ContentFiles& out, const Node& desc, const GroundFn& ground, int uiLayer, int triggerLayer) {
+    progressionPaths().clear();
     desc.Only({"about", "waypointSpacing", "types", "pickUpColor", "rewards", "challenges", "pickUps"});
     const double spacing = desc["waypointSpacing"].Positive();
 
@@ -326,6 +348,8 @@ void AddFiles(ContentFiles& out, const Node& desc, const GroundFn& ground, int u
         order[type].push_back(AssetRef(dataPath));
     }
     for (auto& [type, list] : order)
+        progressionPaths().push_back(std::string(kDir) + "progression/" + type);
+    for (auto& [type, list] : order)
         out[std::string(kDir) + "progression/" + type + ".json"] =
             Asset("ChallengeProgressionData",
                   {{"progressionId", type}, {"displayName", type}, {"challengeType", type}, {"orderedChallenges", list}});
@@ -361,6 +385,7 @@ OJson RidingCanvas(int uiLayer) {
               positions = kHudIds + 5, place = kHudIds + 6, places = kHudIds + 7, finalInfo = kHudIds + 8,
               finalPlace = kHudIds + 9, finalTime = kHudIds + 10, titleRace = kHudIds + 11, titleTrial = kHudIds + 12;
     OJson c = OverlayCanvas("ChallengeCanvas", canvas, uiLayer, 5);
+    AddComp(c, Comp("RaceSequenceController"));
     AddComp(c, Comp("RaceHUDPanel", {{"lapsContainer", Ref(laps)},
                                      {"currentLapText", Ref(lap, "Text")},
                                      {"totalLapsText", Ref(total, "Text")},
@@ -385,20 +410,66 @@ OJson RidingCanvas(int uiLayer) {
     AddChild(posPanel, TextObject("CurrentPosition", place, uiLayer, {0.5, 0.5}, {-20, 0}, {50, 48}, "1", 32));
     AddChild(posPanel, TextObject("TotalPositions", places, uiLayer, {0.5, 0.5}, {30, 0}, {60, 48}, "/1", 22));
     AddChild(c, std::move(posPanel));
-    // The result: title holders, the final place and time, hidden until a finish shows them.
-    OJson result = UiObject("Result", 0, uiLayer, Rect({0.5, 0.5}, {0, 120}, {600, 200}));
-    OJson race = UiObject("FinalPanelTitleRace", titleRace, uiLayer, Rect({0.5, 0.5}, {0, 60}, {600, 60}), false);
-    AddChild(race, TextObject("Title", 0, uiLayer, {0.5, 0.5}, {0, 0}, {600, 60}, "", 40, "#FFFFFF", "RichText"));
-    OJson trial = UiObject("FinalPanelTitleContrarreloj", titleTrial, uiLayer, Rect({0.5, 0.5}, {0, 60}, {600, 60}), false);
-    AddChild(trial, TextObject("Title", 0, uiLayer, {0.5, 0.5}, {0, 0}, {600, 60}, "", 40, "#FFFFFF", "RichText"));
-    OJson info = UiObject("FinalPosInfoPanel", finalInfo, uiLayer, Rect({0.5, 0.5}, {-120, -10}, {200, 60}), false);
-    AddChild(info, TextObject("FinalPosition", finalPlace, uiLayer, {0.5, 0.5}, {0, 0}, {200, 60}, "", 36, "#FFFFFF", "RichText"));
+    // The finish panel: the result title holders, the final place and time, the reward and the coin
+    // counter, and the three buttons; hidden until a finish shows it.
+    const int panel = kHudIds + 20, coins = kHudIds + 21, reward = kHudIds + 22, next = kHudIds + 30, retry = kHudIds + 32,
+              close = kHudIds + 34;
+    OJson result = Plate("FinalPanel", panel, uiLayer, {0.5, 0.5}, {0, 20}, {720, 430}, false);
+    result["components"][1]["fields"]["color"] = "#12161CF0";  // the result reads over a busy street
+    AddComp(result, Comp("FinalPanelAnimator", {{"rewardBaseText", Ref(reward, "RichText")},
+                                                {"moneyText", Ref(coins, "RichText")},
+                                                {"nextChallengeButtonSlot", Ref(next)},
+                                                {"retryButtonSlot", Ref(retry)},
+                                                {"closeButtonSlot", Ref(close)},
+                                                {"nextChallengeButton", Ref(next + 1, "Button")},
+                                                {"retryButton", Ref(retry + 1, "Button")},
+                                                {"closeButton", Ref(close + 1, "Button")}}));
+    OJson race = UiObject("FinalPanelTitleRace", titleRace, uiLayer, Rect({0.5, 0.5}, {0, 160}, {680, 70}), false);
+    AddChild(race, TextObject("Title", 0, uiLayer, {0.5, 0.5}, {0, 0}, {680, 70}, "", 46, "#FFFFFF", "RichText"));
+    OJson trial = UiObject("FinalPanelTitleContrarreloj", titleTrial, uiLayer, Rect({0.5, 0.5}, {0, 160}, {680, 70}), false);
+    AddChild(trial, TextObject("Title", 0, uiLayer, {0.5, 0.5}, {0, 0}, {680, 70}, "", 46, "#F2A23A", "RichText"));
+    OJson info = UiObject("FinalPosInfoPanel", finalInfo, uiLayer, Rect({0.5, 0.5}, {-150, 80}, {200, 60}), false);
+    AddChild(info, TextObject("FinalPosition", finalPlace, uiLayer, {0.5, 0.5}, {0, 0}, {200, 60}, "", 40, "#FFFFFF", "RichText"));
     AddChild(result, std::move(race));
     AddChild(result, std::move(trial));
     AddChild(result, std::move(info));
-    AddChild(result, TextObject("FinalTime", finalTime, uiLayer, {0.5, 0.5}, {120, -10}, {220, 60}, "", 36, "#FFFFFF", "RichText"));
+    AddChild(result, TextObject("TimeCaption", 0, uiLayer, {0.5, 0.5}, {0, 105}, {300, 30}, "TIME", 18, "#F2A23A"));
+    AddChild(result, TextObject("FinalTime", finalTime, uiLayer, {0.5, 0.5}, {0, 70}, {300, 50}, "", 40, "#FFFFFF", "RichText"));
+    AddChild(result, TextObject("RewardCaption", 0, uiLayer, {0.5, 0.5}, {-150, 10}, {280, 30}, "REWARD", 18, "#F2A23A"));
+    AddChild(result, TextObject("RewardBase", reward, uiLayer, {0.5, 0.5}, {-150, -25}, {280, 50}, "", 36, "#FFFFFF", "RichText"));
+    AddChild(result, TextObject("CoinsCaption", 0, uiLayer, {0.5, 0.5}, {150, 10}, {280, 30}, "COINS", 18, "#F2A23A"));
+    AddChild(result, TextObject("Money", coins, uiLayer, {0.5, 0.5}, {150, -25}, {280, 50}, "", 36, "#FFFFFF", "RichText"));
+    AddChild(result, ButtonObject("ButtonNext", next, uiLayer, {-220, -150}, "NEXT", "#2E86C1"));
+    AddChild(result, ButtonObject("ButtonRetry", retry, uiLayer, {0, -150}, "RETRY", "#F39C12"));
+    AddChild(result, ButtonObject("ButtonClose", close, uiLayer, {220, -150}, "CLOSE", "#7F8C8D"));
     AddChild(c, std::move(result));
     return c;
+}
+
+OJson RidingServices(int uiLayer) {
+    OJson group = emit::Group("Challenges");
+    group.erase("static");
+    // The launcher with its loading screen (shown during a launch, over everything).
+    const int screen = kHudIds + 50;
+    OJson launcher{{"name", "ChallengeLauncher"}};
+    AddComp(launcher, Comp("ChallengeLauncher", {{"loadingScreenUI", Ref(screen)}}));
+    OJson canvas = OverlayCanvas("LoadingCanvas", 0, uiLayer, 50);
+    OJson cover = UiObject("ChallengeLoading", screen, uiLayer, Comp("RectTransform", {{"anchorMin", {0, 0}},
+                                                                                       {"anchorMax", {1, 1}},
+                                                                                       {"sizeDelta", {0, 0}}}),
+                           false);
+    AddComp(cover, Comp("Image", {{"color", "#0B0E12"}}));
+    AddChild(cover, TextObject("Label", kHudIds + 51, uiLayer, {0.5, 0.5}, {0, 0}, {600, 60}, "Loading...", 34));
+    AddChild(canvas, std::move(cover));
+    AddChild(launcher, std::move(canvas));
+    AddChild(group, std::move(launcher));
+    // The progress: the level list of each type, each spot standing for its type's current level.
+    OJson progress{{"name", "ChallengeProgressManager"}};
+    OJson lists = OJson::array();
+    for (const auto& p : progressionPaths()) lists.push_back(AssetRef(p));
+    AddComp(progress, Comp("ChallengeProgressManager", {{"useProgressionMode", true}, {"progressions", lists}}));
+    AddChild(group, std::move(progress));
+    return group;
 }
 
 OJson TrafficManagerObject(OJson object) {
