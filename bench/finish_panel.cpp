@@ -52,11 +52,14 @@ void BM_FinishPanelFrame(benchmark::State& state) {
     const bool flying = state.range(0) == 0;
     int frames = 0;
     for (auto _ : state) {
-        // Keep the coins in the air: a new flight every second of frames.
+        // Keep the coins in the air: a new flight every second of frames. The 20 leave together and land
+        // after 0.9 s, before the next flight takes them again; with the game's stagger the last coin
+        // would still fly (0.665 s + 0.9 s) and the panel would rightly grow its pool for it.
         if (flying && frames++ % 60 == 0) {
             panel->baseRewardCoinCount = 20;
             panel->baseRewardCoinsStartDelay = 0;
-            panel->flyingCoinDuration = 0.9f;  // landed before the next flight, so the pool is reused
+            panel->flyingCoinDelayStep = 0;
+            panel->flyingCoinDuration = 0.9f;
             panel->PlayBaseRewardCoinsTo(frames);
         }
         Runtime::Tick(1.0f / 60);
