@@ -13,6 +13,7 @@
 #include "engine/platform/App.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
+#include "game/services/AdOverlay.h"
 #include "game/services/ConsentDialog.h"
 #include "game/world/DevFlyCamera.h"
 #include "game/world/SceneFlow.h"
@@ -40,7 +41,10 @@ int main(int argc, char** argv) {
     if (auto save = eng::Prefs::Path(); !save.empty()) sdk::Analytics::OpenGameFile(save.parent_path().string());
     SceneFlow::StartProcess();
     app.Start();
-    if (app.hasWindow()) ConsentDialog::Install();
+    if (app.hasWindow()) {
+        ConsentDialog::Install();
+        AdOverlay::Install();
+    }
     if (seconds < 0) seconds = app.hasWindow() ? 0 : 10;  // a window runs until it is closed
     if (eng::SceneManager::sceneCountInBuildSettings() == 0) {
         eng::Log::ErrorF("motocity: no scenes in {}/build_list.json", eng::App::ContentRoot(options));

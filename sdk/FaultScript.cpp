@@ -95,7 +95,7 @@ namespace {
 constexpr std::string_view kKnownCalls[] = {
     "app.checkDependencies", "remoteconfig.setSettings", "remoteconfig.ensureInitialized", "remoteconfig.fetch",
     "consent.update",        "consent.form",             "consent.privacyForm",            "attribution.init",
-    "revenue.init",          "analytics.send",
+    "revenue.init",          "analytics.send",           "interstitial.load",              "interstitial.show",
 };
 
 constexpr int kMaxFactDepth = 16;

@@ -8,7 +8,8 @@
 //    "remoteConfigServer": "content/remote_config.json"}
 // Call names: app.checkDependencies, remoteconfig.setSettings, remoteconfig.ensureInitialized,
 // remoteconfig.fetch, consent.update, consent.form, consent.privacyForm, attribution.init,
-// revenue.init, analytics.send (the delivery of each event). A call with no entry succeeds at once.
+// revenue.init, analytics.send (the delivery of each event), interstitial.load, interstitial.show.
+// A call with no entry succeeds at once.
 #include <functional>
 #include <optional>
 #include <string>

@@ -127,6 +127,8 @@ public:
     /// The localisation code of the intro's objective banner.
     std::string GetMissionCode() const;
 
+    /// Back to the traffic density of the quality level, when the challenge had thinned it.
+    void RestoreTraffic();
     /// The traffic density after a challenge by the saved quality: 10, 15, 20; else the fallback.
     int GetTrafficDensityFromQualitySettings() const;
     /// The mode's last accepted checkpoint (its start pose before any), or none.
@@ -146,7 +148,6 @@ private:
     void PlayCheckpointPassedEffect();
     void HandleChallengeFinished();
     void SuppressTraffic();
-    void RestoreTraffic();
     bool ModeIsPickUp() const;
     bool ModeActive() const;
 

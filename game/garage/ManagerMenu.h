@@ -1,8 +1,13 @@
 #pragma once
-// The frame of the menu scene: which panel shows (the menu zone), the camera moves between them and
-// the class badge of the bike on display. For now the garage's part: entering the garage from the
-// main menu and going back, and the badge; the other zones, Escape, the drive button and the
-// ladder and Christmas requests come with the menu work and complete this class.
+// The frame of the menu scene: which panel shows (the menu zone, 0..11), the camera moves between
+// the fixed views while panels fade, the back button and Escape, the class badge of the bike on
+// display, and the start of a ride (an interstitial, a short countdown, the selector keys and the
+// load of the riding scene with the city). Also the entry to the challenge ladder and the
+// Christmas event.
+//
+// Started without the boot scene (no "AdmobInterstitial") the menu still rides, without ads.
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
@@ -12,27 +17,60 @@
 class ChangeCar;
 class CameraController;
 class CameraRotate;
+class MotoCustomization;
+class ChangeScene;
+class AdmobManagerInterstitial;
 
 class ManagerMenu : public eng::Behaviour {
 public:
-    eng::Handle<eng::GameObject> Camera;  ///< the menu camera with `CameraController` and `CameraRotate`
-    int ZonaMenu = 0;                     ///< current menu zone, 0..11
-    float Timer = 0;                      ///< the transition clock; 0 when none runs
-    int TransitionGarage = 0, TransitionMenu = 0;
-    int PuntoCiegoB = 0;                  ///< the orbit camera's blind-spot flag, taken when leaving it
-    int Carint = 0;                       ///< copy of the shown bike index
-    eng::Handle<eng::GameObject> MenuPrincipal, PanelGaraje, TextMenu, TextGarage, BBack, BSettings, BGaraje,
-        BHistoria, BRecompesado, BCustomize, PanelAjustes;
-    eng::Handle<eng::ui::Button> BNextCar, BBackCar;
-    eng::Handle<eng::GameObject> ClassD, ClassM, ClassC, ClassB, ClassA, ClassS, ClassZ;
+    using Obj = eng::Handle<eng::GameObject>;
+
+    Obj Camera;                 ///< the menu camera with `CameraController` and `CameraRotate`
+    int ZonaMenu = 0;           ///< current menu zone, 0..11
+    float Timer = 0;            ///< the transition clock; 0 when none runs
+    int TransitionGarage = 0, TransitionMenu = 0, TransitionCustomize = 0, TransitionBackToGarage = 0;
+    int PuntoCiegoB = 0;        ///< the orbit camera's blind-spot flag, taken when leaving it
+    int Carint = 0;             ///< copy of the shown bike index
+    float waitTime = 0;         ///< the ride countdown; idle below 0.1
+    bool challenge = false;     ///< a ladder step or the Christmas event was chosen
+    int challengeInt = 0;       ///< the ladder step
+    bool showAdGarage = false;  ///< `ShowIntersGarage` shows an interstitial
+
+    Obj MenuPrincipal, PanelGaraje, PanelCustomize, PanelLlantas, PanelPintura, PanelPinturaLlantas, PanelDiseno,
+        PanelNitroColor, PanelAleron, PanelAjustes, PanelJuegos, PanelTipos, PanelChallengeLevels;
+    Obj TextMenu, TextGarage, TextCustomizacion;
+    Obj BGaraje, BHistoria, BRecompesado, BSettings, BBack, BNextCar, BBackCar, BCustomize;
+    eng::Handle<eng::ui::Button> BDriveGarage;
+    Obj ClassD, ClassM, ClassC, ClassB, ClassA, ClassS, ClassZ;
+    Obj confirmarCompraCoche, noMoneyCompraCoche, panelThanksComment, panelNoInternet;
     eng::Handle<ChangeCar> changeCar;
+    eng::Handle<MotoCustomization> CustomScript;
+    eng::Handle<ChangeScene> sceneChange;
+    eng::Handle<AdmobManagerInterstitial> AdmobInterstitial;  ///< found at start
 
     static void Describe(eng::TypeBuilder<ManagerMenu>& t);
     void Start() override;
     void Update() override;
 
     void ClickGarage();
+    void ClickCustomize();
+    void ClickLlantas();
+    void ClickPintura();
+    void ClickLlantasPintura();
+    void ClickDiseno();
+    void ClickColorNitro();
+    void ClickAleron();
+    void ClickSettings();
+    void ClickChallenges();
+    void ClickDrive() { ShowAd(); }
     void ClickBack();
+    void SelectChallengeLevel(int level);
+    void SeleccionarChristmas();
+    void ShowAd();
+    void StartSceneChangeCountdown() { waitTime = 0.1f; }
+    void ShowIntersGarage();
+    /// Kept for the scenes; nothing calls it (the live ladder launch is `SelectChallengeLevel`).
+    void OpenChallenge(int level);
     void loadInfoCar();
     void CargarCodigosCars();
 
@@ -42,5 +80,12 @@ public:
 private:
     CameraController* views();
     CameraRotate* orbit();
-    void Fade(const eng::Handle<eng::GameObject>& h, const char* state);
+    void Fade(const Obj& h);
+    void FadeIn(const Obj& h);
+    void Speed(float s);
+    void CopyBlindSpot();
+    void StepTransitions(float dt);
+    void Launch();
+    AdmobManagerInterstitial* Interstitial();
+    bool warnedNoAds_ = false;
 };

@@ -24,4 +24,6 @@ public:
     /// Shows bike `CarInt` with its saved paint and rim colour.
     void LoadCustomizacion();
     void ActualizarCarInt(int num) { CarInt = num; }
+    /// Saves the rider choice; the rider screen comes with the customisation work.
+    void SaveCharacter() {}
 };

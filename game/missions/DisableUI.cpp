@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
 #include "game/garage/SavedKeys.h"
+#include "game/missions/HudLookup.h"
 
 ENG_COMPONENT(DisableUI, eng::Behaviour);
 
@@ -66,7 +67,7 @@ void DisableUI::Describe(eng::TypeBuilder<DisableUI>& t) {
 namespace {
 
 GameObject* FindHud(std::string_view name, const GameObject* context) {
-    GameObject* go = GameObject::Find(name);
+    GameObject* go = missionhud::FindNamed(std::string(name));
     if (!go) eng::Log::Warning(fmt::format("DisableUI: HUD object \"{}\" is missing from the scene; left alone", name), context);
     return go;
 }

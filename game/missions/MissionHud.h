@@ -15,8 +15,8 @@ struct Entry {
 
 inline constexpr std::array kObjects{
     // start and countdown
-    Entry{"FondoInicial", Kind::Image}, Entry{"TextCountdown", Kind::Text}, Entry{"SoundCountdown", Kind::Group},
-    Entry{"InfoRace", Kind::Group}, Entry{"RaceUI", Kind::Group}, Entry{"Controller Buttons", Kind::Panel},
+    Entry{"RaceUI", Kind::Group}, Entry{"FondoInicial", Kind::Image}, Entry{"TextCountdown", Kind::Text},
+    Entry{"SoundCountdown", Kind::Group}, Entry{"InfoRace", Kind::Group}, Entry{"Controller Buttons", Kind::Panel},
     Entry{"TextTimer", Kind::Text}, Entry{"TextTimeObjetivo", Kind::Text}, Entry{"TextCheckpoints", Kind::Text},
     Entry{"TextCheckpointsTotal", Kind::Text}, Entry{"TextLaps", Kind::Text}, Entry{"TextLaps /3", Kind::Text},
     Entry{"TextVUELTA", Kind::Text}, Entry{"InfoLap", Kind::Text}, Entry{"TextPosition", Kind::Text},

@@ -44,11 +44,12 @@ TEST_F(ProbeMission, ATimeTrialAndASpeedTrapStartAtTheirTemplatePosesWithTheMiss
     Pref("RadarInt", 3);
     Ride();
     Seconds(1);
-    Json race = Find("Race2(Clone)"), radar = Find("RadarChallenge3(Clone)");
+    Json race = Find("Carrera(Clone)"), radar = Find("RadarChallenge3(Clone)");
     ASSERT_TRUE(race["exists"]);
     ASSERT_TRUE(radar["exists"]);
-    EXPECT_LT(Dist(race["position"], {100, 3.5, -100}), 1e-3);
-    EXPECT_LT(Dist(radar["position"], {170, 3.5, -160}), 1e-3);
+    // Each gate stands on its own mission's first path point.
+    EXPECT_LT(Dist(Find("Carrera(Clone)/Checkpoint")["position"], {260, 3.5, 90}), 1e-3);
+    EXPECT_LT(Dist(Find("RadarChallenge3(Clone)/Checkpoint")["position"], {170, 3.5, -30}), 1e-3);
     EXPECT_TRUE(Find("THE MANAGER/ButtonPauseRace")["active"]);
     EXPECT_FALSE(Find("THE MANAGER/ButtonPause")["active"]);
 }
@@ -56,7 +57,7 @@ TEST_F(ProbeMission, ATimeTrialAndASpeedTrapStartAtTheirTemplatePosesWithTheMiss
 TEST_F(ProbeMission, AFreeRideHidesTheMissionHudAndAFallIntoTheHarbourBringsTheBikeBack) {
     Ride();
     Seconds(1);
-    EXPECT_FALSE(Find("THE MANAGER/PanelFinish")["active"]);
+    EXPECT_FALSE(Find("THE MANAGER/RaceUI/PanelFinish")["active"]);
     EXPECT_TRUE(Find("THE MANAGER/ButtonPause")["active"]);
     p->SendOk({{"cmd", "set"}, {"object", "Player(Clone)"}, {"component", "Rigidbody"}, {"field", "position"}, {"value", {1500, -3, 700}}});
     p->SendOk({{"cmd", "set"}, {"object", "Player(Clone)"}, {"component", "Rigidbody"}, {"field", "velocity"}, {"value", {0, 0, 0}}});
@@ -85,4 +86,38 @@ TEST_F(ProbeMission, UnlockingGoalBike1RestartsTheRideOnBike15) {
     auto scenes = p->LoadedScenes();
     EXPECT_EQ(scenes, (std::vector<std::string>{"Riding", "MyCity"}));
     EXPECT_EQ(Get("CreateCars", "CreateCars", "CarSelected"), 15) << "the new ride spawned the unlocked bike";
+}
+
+TEST_F(ProbeMission, ATimeTrialRiddenGateByGateEndsInTheRewardPaidOnceAndTheLeaveBackToFreeRide) {
+    Pref("TimeTrialInt", 1);
+    Pref("classCar", "C");
+    Pref("coins", 1000);
+    Ride();
+    const char* gate = "Carrera(Clone)/Checkpoint";
+    Seconds(7.4);
+    EXPECT_EQ(Get(gate, "Contrarreloj", "StartTimer"), 0);
+    EXPECT_TRUE(Get("Player(Clone)", "BikeControl", "brake")) << "the bike is held through the countdown";
+    Seconds(0.2);
+    EXPECT_EQ(Get(gate, "Contrarreloj", "StartTimer"), 1);
+    // Through each gate in turn: the bike put in the gate's frame, at rest.
+    for (int k = 0; k < 8; ++k) {
+        Json at = Find(gate)["position"];
+        p->SendOk({{"cmd", "set"}, {"object", "Player(Clone)"}, {"component", "Rigidbody"}, {"field", "position"},
+                   {"value", {at[0], at[1].get<double>() + 0.5, at[2]}}});
+        p->SendOk({{"cmd", "set"}, {"object", "Player(Clone)"}, {"component", "Rigidbody"}, {"field", "velocity"}, {"value", {0, 0, 0}}});
+        Seconds(0.4);
+        EXPECT_EQ(Get(gate, "Contrarreloj", "TotalCheckpoints"), k + 1) << "gate " << k;
+    }
+    Seconds(6);
+    EXPECT_TRUE(Find("THE MANAGER/RaceUI/PanelFinish/MisionCompletada")["active"]);
+    p->SendOk({{"cmd", "call"}, {"object", "THE MANAGER/RaceUI/PanelFinish/BCollect_new"}, {"component", "Button"}, {"method", "Press"}});
+    p->SendOk({{"cmd", "call"}, {"object", "THE MANAGER/RaceUI/PanelFinish/BCollect_new"}, {"component", "Button"}, {"method", "Press"}});
+    EXPECT_EQ(p->SendOk({{"cmd", "prefs_get"}, {"key", "coins"}})["int"], 6000) << "class C pays 5000, once";
+    Seconds(1);
+    p->SendOk({{"cmd", "call"}, {"object", "THE MANAGER/RaceUI/PanelFinish/ButtonSiguientePrueba"}, {"component", "Button"}, {"method", "Press"}});
+    Seconds(1.5);
+    EXPECT_FALSE(Find("Carrera(Clone)")["exists"]);
+    EXPECT_EQ(p->SendOk({{"cmd", "prefs_get"}, {"key", "TimeTrialInt"}})["int"], 0);
+    EXPECT_FALSE(Get("Player(Clone)", "BikeControl", "brake"));
+    EXPECT_TRUE(Find("THE MANAGER/ButtonPause")["active"]) << "the free-ride HUD is back";
 }

@@ -146,8 +146,12 @@ TEST_F(AIDriverTest, StuckCarBacksUpAndDrivesOnAgain) {
         reversed = CarOf(ai)->direction == -1;
     }
     EXPECT_TRUE(reversed);
-    Seconds(12);
-    EXPECT_EQ(CarOf(ai)->direction, 1);
+    bool forwardAgain = false;
+    for (int i = 0; i < 12 * 50 && !forwardAgain; ++i) {
+        Steps(1);
+        forwardAgain = CarOf(ai)->direction == 1;
+    }
+    EXPECT_TRUE(forwardAgain) << "after two seconds of its stuck clock (a quarter of real time)";
 }
 
 class GuideTest : public AIDriverTest {

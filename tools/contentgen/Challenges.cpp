@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <string>
 
 namespace contentgen::challenges {
@@ -27,6 +28,13 @@ using build::Ref;
 constexpr const char* kDir = "challenges/";
 // Ids of the riding scene's challenge HUD, clear of the bike's HUD ids.
 constexpr int kHudIds = 9500000;
+
+/// The progression assets written, for the riding scene's progress manager (AddFiles runs first).
+std::vector<std::string>& progressionPaths() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 
 struct Pose {
     double x = 0, z = 0, yaw = 0, width = 16;
@@ -91,6 +99,17 @@ OJson OverlayCanvas(const std::string& name, int id, int layer, int sortingOrder
     AddComp(o, Comp("CanvasScaler", {{"uiScaleMode", "ScaleWithScreenSize"}, {"referenceResolution", {1280, 720}},
                                      {"matchWidthOrHeight", 0.5}}));
     return o;
+}
+
+OJson ButtonObject(const std::string& name, int id, int layer, std::array<double, 2> pos, const std::string& caption,
+                   const std::string& color) {
+    OJson slot = UiObject(name + "Slot", id, layer, Rect({0.5, 0.5}, pos, {190, 64}));
+    OJson b = UiObject(name, id + 1, layer, Rect({0.5, 0.5}, {0, 0}, {190, 64}));
+    AddComp(b, Comp("Image", {{"color", color}}));
+    AddComp(b, Comp("Button"));
+    AddChild(b, TextObject("Label", 0, layer, {0.5, 0.5}, {0, 0}, {190, 64}, caption, 26));
+    AddChild(slot, std::move(b));
+    return slot;
 }
 
 /// A gate across the road: two posts and a banner in the course's colour, the trigger between them.
@@ -211,7 +230,10 @@ Built BuildMap(const Course& c, const Node& at, const GroundFn& ground, double s
     AddChild(b.root, std::move(route));
 
     b.root["components"] = OJson::array();
-    b.root["components"].push_back(Comp("ChallengeController", {{"startingPosition", Ref(start)}, {"checkpoints", refs}}));
+    b.root["components"].push_back(Comp("ChallengeController", {{"startingPosition", Ref(start)}, {"checkpoints", refs},
+                                                                 {"challengeSequencer", Ref(b.controller, "ChallengeSequencer")}}));
+    // The intro and the finish panel live on the riding scene's "ChallengeCanvas"; the sequencer finds them.
+    b.root["components"].push_back(Comp("ChallengeSequencer", {{"challengeController", Ref(b.controller, "ChallengeController")}}));
     return b;
 }
 
@@ -244,6 +266,7 @@ OJson ModePanel(MapBuilder& ids, int uiLayer, int& panelId, std::vector<std::pai
 }  // namespace
 
 void AddFiles(ContentFiles& out, const Node& desc, const GroundFn& ground, int uiLayer, int triggerLayer) {
+    progressionPaths().clear();
     desc.Only({"about", "waypointSpacing", "types", "pickUpColor", "rewards", "challenges", "pickUps"});
     const double spacing = desc["waypointSpacing"].Positive();
 
@@ -326,10 +349,20 @@ void AddFiles(ContentFiles& out, const Node& desc, const GroundFn& ground, int u
         order[type].push_back(AssetRef(dataPath));
     }
     for (auto& [type, list] : order)
+        progressionPaths().push_back(std::string(kDir) + "progression/" + type);
+    for (auto& [type, list] : order)
         out[std::string(kDir) + "progression/" + type + ".json"] =
             Asset("ChallengeProgressionData",
                   {{"progressionId", type}, {"displayName", type}, {"challengeType", type}, {"orderedChallenges", list}});
 
+    {
+        OJson coin{{"name", "FlyingCoin"}, {"layer", uiLayer}};
+        AddComp(coin, Rect({0.5, 0.5}, {0, 0}, {36, 36}));
+        AddComp(coin, Comp("Image", {{"color", "#F2C12E"}, {"raycastTarget", false}}));
+        AddComp(coin, Comp("CanvasGroup"));
+        AddComp(coin, Comp("FlyingCoinUI"));
+        out[std::string(kDir) + "ui/FlyingCoin.json"] = Template("FlyingCoin", std::move(coin));
+    }
     const std::string pickColor = desc["pickUpColor"].Str();
     for (auto& n : desc["pickUps"].Items()) {
         n.Only({"name", "targets", "timePerTarget", "checkpoints", "route"});
@@ -361,6 +394,15 @@ OJson RidingCanvas(int uiLayer) {
               positions = kHudIds + 5, place = kHudIds + 6, places = kHudIds + 7, finalInfo = kHudIds + 8,
               finalPlace = kHudIds + 9, finalTime = kHudIds + 10, titleRace = kHudIds + 11, titleTrial = kHudIds + 12;
     OJson c = OverlayCanvas("ChallengeCanvas", canvas, uiLayer, 5);
+    const int bars = kHudIds + 60, top = kHudIds + 61, bottom = kHudIds + 62, banner = kHudIds + 63, bannerBg = kHudIds + 64,
+              bannerText = kHudIds + 65, countdown = kHudIds + 66, digits = kHudIds + 67, fade = kHudIds + 72,
+              fadeImage = kHudIds + 73, sound = kHudIds + 74;
+    AddComp(c, Comp("RaceSequenceController", {{"countdownAnimator", Ref(countdown, "CountdownAnimator")},
+                                               {"fade", Ref(fade, "UIFade")},
+                                               {"cinematicBars", Ref(bars, "CinematicBarsAnimator")},
+                                               {"SoundCountdown", Ref(sound)},
+                                               {"raceHUD", Ref(laps)},
+                                               {"missionIntroPanel", Ref(banner, "MissionIntroPanel")}}));
     AddComp(c, Comp("RaceHUDPanel", {{"lapsContainer", Ref(laps)},
                                      {"currentLapText", Ref(lap, "Text")},
                                      {"totalLapsText", Ref(total, "Text")},
@@ -373,6 +415,55 @@ OJson RidingCanvas(int uiLayer) {
                                      {"finalPosInfoPanel", Ref(finalInfo)},
                                      {"finalPanelTitleRace", Ref(titleRace)},
                                      {"finalPanelTitleContrarreloj", Ref(titleTrial)}}));
+    // The intro: the black fade, the letterbox bars, the objective banner, 3-2-1-GO and its sound.
+    // Full-screen holders: their children stretch over the screen.
+    OJson fadeObj = UiObject("Fade", fade, uiLayer, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
+    AddComp(fadeObj, Comp("UIFade", {{"fadeImage", Ref(fadeImage, "Image")}}));
+    OJson black = UiObject("FadeImage", fadeImage, uiLayer,
+                           Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}), false);
+    AddComp(black, Comp("Image", {{"color", "#000000"}, {"raycastTarget", false}}));
+    AddChild(fadeObj, std::move(black));
+    AddChild(c, std::move(fadeObj));
+    OJson barsObj = UiObject("CinematicBars", bars, uiLayer, Comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}));
+    AddComp(barsObj, Comp("CinematicBarsAnimator", {{"topBar", Ref(top, "RectTransform")}, {"bottomBar", Ref(bottom, "RectTransform")}}));
+    for (auto [name, id, y] : {std::tuple{"TopBar", top, 1.0}, std::tuple{"BottomBar", bottom, 0.0}}) {
+        OJson bar = UiObject(name, id, uiLayer,
+                             Comp("RectTransform", {{"anchorMin", {0, y}}, {"anchorMax", {1, y}}, {"pivot", {0.5, y}},
+                                                    {"sizeDelta", {0, 110}}}),
+                             false);
+        AddComp(bar, Comp("Image", {{"color", "#000000"}, {"raycastTarget", false}}));
+        AddChild(barsObj, std::move(bar));
+    }
+    AddChild(c, std::move(barsObj));
+    // Active as authored: the banner hides itself at creation.
+    OJson bannerObj = UiObject("MissionIntroPanel", banner, uiLayer, Rect({0.5, 0.5}, {-1200, 222}, {800, 90}));
+    AddComp(bannerObj, Comp("CanvasGroup", {{"alpha", 0}}));
+    AddComp(bannerObj, Comp("MissionIntroPanel", {{"backgroundRect", Ref(bannerBg, "RectTransform")},
+                                                  {"missionText", Ref(bannerText, "RichText")}}));
+    OJson bannerBack = UiObject("Background", bannerBg, uiLayer, Rect({0.5, 0.5}, {0, 0}, {800, 90}));
+    AddComp(bannerBack, Comp("Image", {{"color", "#F2A23AE6"}, {"raycastTarget", false}}));
+    AddChild(bannerObj, std::move(bannerBack));
+    AddChild(bannerObj, TextObject("MissionText", bannerText, uiLayer, {0.5, 0.5}, {0, 0}, {1300, 90}, "", 40, "#12161C", "RichText"));
+    AddChild(c, std::move(bannerObj));
+    OJson countdownObj = UiObject("Countdown", countdown, uiLayer, Rect({0.5, 0.5}, {0, 0}, {0, 0}));
+    OJson digitRefs = OJson::object();
+    const char* digitNames[] = {"3", "2", "1", "GO"};
+    const char* digitFields[] = {"img3", "img2", "img1", "imgGO"};
+    for (int i = 0; i < 4; ++i) {
+        OJson d = UiObject(std::string("Digit") + digitNames[i], digits + i, uiLayer, Rect({0.5, 0.5}, {0, 0}, {260, 200}), false);
+        AddComp(d, Comp("Image", {{"color", "#12161CC0"}, {"raycastTarget", false}}));
+        AddComp(d, Comp("CanvasGroup", {{"alpha", 0}}));
+        AddChild(d, TextObject("Label", 0, uiLayer, {0.5, 0.5}, {0, 0}, {260, 200}, digitNames[i], 150,
+                               i == 3 ? "#2ECC71" : "#FFFFFF"));
+        digitRefs[digitFields[i]] = Ref(digits + i, "Image");
+        AddChild(countdownObj, std::move(d));
+    }
+    AddComp(countdownObj, Comp("CountdownAnimator", digitRefs));
+    AddChild(c, std::move(countdownObj));
+    // Named apart from the older missions' "SoundCountdown", which the mission HUD finds by name.
+    OJson soundObj{{"name", "ChallengeSoundCountdown"}, {"id", sound}, {"active", false}};
+    AddComp(soundObj, Comp("AudioSource", {{"clip", "sounds/Countdown.wav"}, {"playOnAwake", true}, {"spatialBlend", 0}}));
+    AddChild(c, std::move(soundObj));
     // Laps and the clock, top centre.
     OJson lapsPanel = Plate("LapsContainer", laps, uiLayer, {0.5, 1}, {0, -46}, {300, 64});
     AddChild(lapsPanel, TextObject("LapCaption", 0, uiLayer, {0.5, 0.5}, {-118, 0}, {60, 56}, "LAP", 18, "#F2A23A"));
@@ -385,20 +476,102 @@ OJson RidingCanvas(int uiLayer) {
     AddChild(posPanel, TextObject("CurrentPosition", place, uiLayer, {0.5, 0.5}, {-20, 0}, {50, 48}, "1", 32));
     AddChild(posPanel, TextObject("TotalPositions", places, uiLayer, {0.5, 0.5}, {30, 0}, {60, 48}, "/1", 22));
     AddChild(c, std::move(posPanel));
-    // The result: title holders, the final place and time, hidden until a finish shows them.
-    OJson result = UiObject("Result", 0, uiLayer, Rect({0.5, 0.5}, {0, 120}, {600, 200}));
-    OJson race = UiObject("FinalPanelTitleRace", titleRace, uiLayer, Rect({0.5, 0.5}, {0, 60}, {600, 60}), false);
-    AddChild(race, TextObject("Title", 0, uiLayer, {0.5, 0.5}, {0, 0}, {600, 60}, "", 40, "#FFFFFF", "RichText"));
-    OJson trial = UiObject("FinalPanelTitleContrarreloj", titleTrial, uiLayer, Rect({0.5, 0.5}, {0, 60}, {600, 60}), false);
-    AddChild(trial, TextObject("Title", 0, uiLayer, {0.5, 0.5}, {0, 0}, {600, 60}, "", 40, "#FFFFFF", "RichText"));
-    OJson info = UiObject("FinalPosInfoPanel", finalInfo, uiLayer, Rect({0.5, 0.5}, {-120, -10}, {200, 60}), false);
-    AddChild(info, TextObject("FinalPosition", finalPlace, uiLayer, {0.5, 0.5}, {0, 0}, {200, 60}, "", 36, "#FFFFFF", "RichText"));
+    // The finish panel: the result title holders, the final place and time, the reward and the coin
+    // counter, and the three buttons; hidden until a finish shows it.
+    const int panel = kHudIds + 20, coins = kHudIds + 21, reward = kHudIds + 22, next = kHudIds + 30, retry = kHudIds + 32,
+              close = kHudIds + 34;
+    OJson result = Plate("FinalPanel", panel, uiLayer, {0.5, 0.5}, {0, 0}, {720, 540}, false);
+    result["components"][1]["fields"]["color"] = "#12161CF0";  // the result reads over a busy street
+    AddComp(result, Comp("FinalPanelAnimator", {{"rewardBaseText", Ref(reward, "RichText")},
+                                                {"moneyText", Ref(coins, "RichText")},
+                                                {"nextChallengeButtonSlot", Ref(next)},
+                                                {"retryButtonSlot", Ref(retry)},
+                                                {"closeButtonSlot", Ref(close)},
+                                                {"nextChallengeButton", Ref(next + 1, "Button")},
+                                                {"retryButton", Ref(retry + 1, "Button")},
+                                                {"closeButton", Ref(close + 1, "Button")},
+                                                {"starsAnimator", Ref(kHudIds + 80, "StarsRatingAnimator")},
+                                                {"spinnerUI", Ref(kHudIds + 85, "RewardSpinnerUI")},
+                                                {"spinnerContainer", Ref(kHudIds + 85)},
+                                                {"flyingCoinTemplate", AssetRef("challenges/ui/FlyingCoin")},
+                                                {"flyingCoinsParent", Ref(kHudIds + 89)}}));
+    OJson race = UiObject("FinalPanelTitleRace", titleRace, uiLayer, Rect({0.5, 0.5}, {0, 215}, {680, 70}), false);
+    AddChild(race, TextObject("Title", 0, uiLayer, {0.5, 0.5}, {0, 0}, {680, 70}, "", 46, "#FFFFFF", "RichText"));
+    OJson trial = UiObject("FinalPanelTitleContrarreloj", titleTrial, uiLayer, Rect({0.5, 0.5}, {0, 215}, {680, 70}), false);
+    AddChild(trial, TextObject("Title", 0, uiLayer, {0.5, 0.5}, {0, 0}, {680, 70}, "", 46, "#F2A23A", "RichText"));
+    OJson info = UiObject("FinalPosInfoPanel", finalInfo, uiLayer, Rect({0.5, 0.5}, {-220, 60}, {200, 60}), false);
+    AddChild(info, TextObject("FinalPosition", finalPlace, uiLayer, {0.5, 0.5}, {0, 0}, {200, 60}, "", 40, "#FFFFFF", "RichText"));
     AddChild(result, std::move(race));
     AddChild(result, std::move(trial));
     AddChild(result, std::move(info));
-    AddChild(result, TextObject("FinalTime", finalTime, uiLayer, {0.5, 0.5}, {120, -10}, {220, 60}, "", 36, "#FFFFFF", "RichText"));
+    AddChild(result, TextObject("TimeCaption", 0, uiLayer, {0.5, 0.5}, {0, 95}, {300, 30}, "TIME", 18, "#F2A23A"));
+    AddChild(result, TextObject("FinalTime", finalTime, uiLayer, {0.5, 0.5}, {0, 60}, {300, 50}, "", 40, "#FFFFFF", "RichText"));
+    AddChild(result, TextObject("RewardCaption", 0, uiLayer, {0.5, 0.5}, {-150, 15}, {280, 30}, "REWARD", 18, "#F2A23A"));
+    AddChild(result, TextObject("RewardBase", reward, uiLayer, {0.5, 0.5}, {-150, -20}, {280, 50}, "", 36, "#FFFFFF", "RichText"));
+    AddChild(result, TextObject("CoinsCaption", 0, uiLayer, {0.5, 0.5}, {150, 15}, {280, 30}, "COINS", 18, "#F2A23A"));
+    AddChild(result, TextObject("Money", coins, uiLayer, {0.5, 0.5}, {150, -20}, {280, 50}, "", 36, "#FFFFFF", "RichText"));
+    const int starsId = kHudIds + 80, spinner = kHudIds + 85, needle = kHudIds + 86, spinText = kHudIds + 87,
+              spinButton = kHudIds + 88, coinParent = kHudIds + 89;
+    OJson starsObj = UiObject("Stars", starsId, uiLayer, Rect({0.5, 0.5}, {0, 150}, {300, 70}));
+    OJson starRefs = OJson::array();
+    for (int i = 0; i < 3; ++i) {
+        OJson star = UiObject("Star" + std::to_string(i), starsId + 1 + i, uiLayer, Rect({0.5, 0.5}, {-90.0 + 90 * i, 0}, {64, 64}), false);
+        AddComp(star, Comp("Image", {{"color", "#FFFFFF"}, {"raycastTarget", false}}));
+        AddChild(star, TextObject("Glyph", 0, uiLayer, {0.5, 0.5}, {0, 0}, {64, 64}, "\u2605", 56, "#F2C12E"));
+        starRefs.push_back(Ref(starsId + 1 + i, "Image"));
+        AddChild(starsObj, std::move(star));
+    }
+    AddComp(starsObj, Comp("StarsRatingAnimator", {{"stars", starRefs}}));
+    AddChild(result, std::move(starsObj));
+    // The bonus spinner: a needle over the x1.5 / x2 / x3 zones, pressed to watch a video.
+    OJson spinnerObj = UiObject("Spinner", spinner, uiLayer, Rect({0.5, 0.5}, {0, -100}, {300, 80}));
+    AddComp(spinnerObj, Comp("CanvasGroup"));
+    AddComp(spinnerObj, Comp("RewardSpinnerUI", {{"needle", Ref(needle, "RectTransform")},
+                                                 {"rewardText", Ref(spinText, "RichText")},
+                                                 {"ButtonReward", Ref(spinButton, "RectTransform")}}));
+    OJson needleObj = UiObject("Needle", needle, uiLayer, Rect({0.5, 0.5}, {-110, 0}, {6, 60}));
+    AddComp(needleObj, Comp("Image", {{"color", "#F2A23A"}, {"raycastTarget", false}}));
+    AddChild(spinnerObj, std::move(needleObj));
+    OJson spinBtn = UiObject("ButtonReward", spinButton, uiLayer, Rect({0.5, 0.5}, {40, 0}, {200, 60}));
+    AddComp(spinBtn, Comp("Image", {{"color", "#8E44AD"}}));
+    AddComp(spinBtn, Comp("Button", {{"onClick", OJson::array({OJson{{"target", Ref(spinner, "RewardSpinnerUI")},
+                                                                     {"method", "OnPressReward"}}})}}));
+    AddChild(spinBtn, TextObject("Reward", spinText, uiLayer, {0.5, 0.5}, {0, 0}, {200, 60}, "", 28, "#FFFFFF", "RichText"));
+    AddChild(spinnerObj, std::move(spinBtn));
+    AddChild(result, std::move(spinnerObj));
+    OJson coinsParent = UiObject("FlyingCoins", coinParent, uiLayer, Rect({0.5, 0.5}, {0, 0}, {0, 0}));
+    AddChild(result, std::move(coinsParent));
+    AddChild(result, ButtonObject("ButtonNext", next, uiLayer, {-220, -205}, "NEXT", "#2E86C1"));
+    AddChild(result, ButtonObject("ButtonRetry", retry, uiLayer, {0, -205}, "RETRY", "#F39C12"));
+    AddChild(result, ButtonObject("ButtonClose", close, uiLayer, {220, -205}, "CLOSE", "#7F8C8D"));
     AddChild(c, std::move(result));
     return c;
+}
+
+OJson RidingServices(int uiLayer) {
+    OJson group = emit::Group("Challenges");
+    group.erase("static");
+    // The launcher with its loading screen (shown during a launch, over everything).
+    const int screen = kHudIds + 50;
+    OJson launcher{{"name", "ChallengeLauncher"}};
+    AddComp(launcher, Comp("ChallengeLauncher", {{"loadingScreenUI", Ref(screen)}}));
+    OJson canvas = OverlayCanvas("LoadingCanvas", 0, uiLayer, 50);
+    OJson cover = UiObject("ChallengeLoading", screen, uiLayer, Comp("RectTransform", {{"anchorMin", {0, 0}},
+                                                                                       {"anchorMax", {1, 1}},
+                                                                                       {"sizeDelta", {0, 0}}}),
+                           false);
+    AddComp(cover, Comp("Image", {{"color", "#0B0E12"}}));
+    AddChild(cover, TextObject("Label", kHudIds + 51, uiLayer, {0.5, 0.5}, {0, 0}, {600, 60}, "Loading...", 34));
+    AddChild(canvas, std::move(cover));
+    AddChild(launcher, std::move(canvas));
+    AddChild(group, std::move(launcher));
+    // The progress: the level list of each type, each spot standing for its type's current level.
+    OJson progress{{"name", "ChallengeProgressManager"}};
+    OJson lists = OJson::array();
+    for (const auto& p : progressionPaths()) lists.push_back(AssetRef(p));
+    AddComp(progress, Comp("ChallengeProgressManager", {{"useProgressionMode", true}, {"progressions", lists}}));
+    AddChild(group, std::move(progress));
+    return group;
 }
 
 OJson TrafficManagerObject(OJson object) {

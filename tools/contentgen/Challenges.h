@@ -19,6 +19,8 @@ using GroundFn = std::function<std::optional<double>(double x, double z)>;
 void AddFiles(ContentFiles& out, const Node& desc, const GroundFn& ground, int uiLayer, int triggerLayer);
 /// The riding scene's challenge HUD.
 OJson RidingCanvas(int uiLayer);
+/// The riding scene's launcher (with its loading screen) and progress manager; call after AddFiles.
+OJson RidingServices(int uiLayer);
 /// The riding scene's traffic manager object with the traffic kit's manager on it.
 OJson TrafficManagerObject(OJson object);
 

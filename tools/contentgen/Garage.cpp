@@ -391,6 +391,9 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
         OJson kept = OJson::array();
         for (auto& c : kids) {
             std::string n = c.value("name", "");
+            if (n == "DriveButton")  // the ride goes through the menu: an interstitial, then the countdown
+                for (auto& comp : c["components"])
+                    if (comp.value("type", "") == "Button") comp["fields"]["onClick"] = OJson::array({Call(frame, "ManagerMenu", "ClickDrive")});
             if (n == "Title" || n == "DriveButton") menu["children"].push_back(c);
             else if (n != "Background") kept.push_back(c);
         }
@@ -399,7 +402,8 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
     menu["children"].push_back(ButtonEl(ui, "BGaraje", {0, 0.5}, {200, 80}, {300, 80}, "#2E86C1", "GARAJE",
                                         {Call(frame, "ManagerMenu", "ClickGarage")}, bGaraje));
     menu["children"].back()["components"].push_back(Anim(kFadeController));
-    menu["children"].push_back(ButtonEl(ui, "BHistoria", {0, 0.5}, {200, -20}, {300, 80}, "#5D6D7E", "HISTORIA", {}, bHistoria));
+    menu["children"].push_back(ButtonEl(ui, "BHistoria", {0, 0.5}, {200, -20}, {300, 80}, "#5D6D7E", "HISTORIA",
+                                        {Call(frame, "ManagerMenu", "ClickChallenges")}, bHistoria));
     menu["children"].back()["components"].push_back(Anim(kFadeController));
     menu["children"].push_back(ButtonEl(ui, "BRecompesado", {0, 0.5}, {200, -120}, {300, 80}, "#5D6D7E", "VIDEO", {}, bRecompensa));
     menu["children"].back()["components"].push_back(Anim(kFadeController));
@@ -413,7 +417,7 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
     OJson textMenuEl = El(ui, "TextMenu", Rect({0.5, 1}, {0, -60}, {600, 80}), {Txt("MENU", 44)}, true, textMenu);
     AddComp(textMenuEl, Anim(kFadeController));
     canvas->at("children").push_back(std::move(textMenuEl));
-    OJson settingsButton = ButtonEl(ui, "BSettings", {1, 1}, {-60, -130}, {80, 80}, "#5D6D7E", "···", {}, settings);
+    OJson settingsButton = ButtonEl(ui, "BSettings", {1, 1}, {-60, -130}, {80, 80}, "#5D6D7E", "···", {Call(frame, "ManagerMenu", "ClickSettings")}, settings);
     settingsButton["components"].push_back(Anim(kFadeController));
     canvas->at("children").push_back(std::move(settingsButton));
 
@@ -449,8 +453,9 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
     buyButton["children"].push_back(El(ui, "PriceText", FillRect(), {Txt("$ 0", 32, "#1C2833")}, true, price));
     garage["children"].push_back(std::move(buyButton));
     garage["children"].push_back(ButtonEl(ui, "BDriveGarage", {1, 0}, {-200, 90}, {300, 84}, "#27AE60", "CONDUCIR",
-                                          {Call(frame, "ChangeCar", "selectCar"), Call(sceneChanger, "ChangeScene", "LevelLoader", 2)}, drive));
-    garage["children"].push_back(ButtonEl(ui, "BCustomize", {1, 0}, {-200, 190}, {300, 70}, "#2E86C1", "PERSONALIZAR", {}, customize));
+                                          {Call(frame, "ManagerMenu", "ClickDrive")}, drive));
+    garage["children"].push_back(ButtonEl(ui, "BCustomize", {1, 0}, {-200, 190}, {300, 70}, "#2E86C1", "PERSONALIZAR",
+                                          {Call(frame, "ManagerMenu", "ClickCustomize")}, customize));
     garage["children"].back()["components"].push_back(Anim(kFadeController));
     garage["children"].push_back(ButtonEl(ui, "BCharacters", {1, 0}, {-200, 270}, {300, 70}, "#8E44AD", "PILOTO", {}, characters));
     // Goal lock with the progress labels, the unlock label, the review block, the new-bike badge
@@ -507,6 +512,86 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
     AddComp(showcaseCamera, Comp("RotationGift", {{"speed", 20}, {"ForwardY", true}}));
     roots.push_back(std::move(showcaseCamera));
 
+    // ---- the customisation hub, its six panels, settings, game types and the ladder
+    const int hub = ui.Id(), rims = ui.Id(), paintPanel = ui.Id(), rimPaint = ui.Id(), vinyl = ui.Id(), nitro = ui.Id(),
+              spoiler = ui.Id(), settingsPanel = ui.Id(), games = ui.Id(), types = ui.Id(), ladder = ui.Id(), textCustom = ui.Id(),
+              locks = ui.Id();
+    const int lock0 = ui.next;
+    ui.next += 5;
+    OJson hubPanel = El(ui, "PanelCustomize", FillRect(), {Anim(kFadeController)}, false, hub);
+    AddComp(hubPanel, Comp("BloqueoAleron", {{"changeCar", Ref(frame, "ChangeCar")},
+                                             {"BloqueAleron", Ref(lock0)},
+                                             {"BloquePintura", Ref(lock0 + 1)},
+                                             {"BloqueVinilos", Ref(lock0 + 2)},
+                                             {"BloqueLlantas", Ref(lock0 + 3)},
+                                             {"BloquePintarLlantas", Ref(lock0 + 4)}}));
+    (void)locks;
+    struct Entry {
+        const char* name;
+        const char* caption;
+        const char* open;
+        const char* event;
+        int lock;
+    };
+    const Entry entries[] = {{"BPintura", "PINTURA", "ClickPintura", "EventPaint", 1},
+                             {"BDiseno", "VINILOS", "ClickDiseño", "EventVinilo", 2},
+                             {"BLlantas", "LLANTAS", "ClickLlantas", "EventLlanta", 3},
+                             {"BPintarLlantas", "COLOR LLANTAS", "ClickLlantasPintura", "EventPintarLlanta", 4},
+                             {"BAleron", "ALERÓN", "ClickAleron", "EventAleron", 0},
+                             {"BColorNitro", "NITRO", "ClickColorNitro", "EventColorNitro", -1}};
+    double y = 200;
+    for (const auto& e : entries) {
+        OJson b = ButtonEl(ui, e.name, {0, 0.5}, {190, y}, {300, 70}, "#2E86C1", e.caption,
+                           {Call(frame, "ChangeCar", e.event), Call(frame, "ManagerMenu", e.open)});
+        if (e.lock >= 0)
+            b["children"].push_back(El(ui, "Lock", FillRect(), {Img("#000000B3"), Txt("BLOQUEADO", 20, "#BBBBBB")}, false, lock0 + e.lock));
+        hubPanel["children"].push_back(std::move(b));
+        y -= 85;
+    }
+    canvas->at("children").push_back(std::move(hubPanel));
+    auto subPanel = [&](const char* name, int id, const char* title) {
+        OJson p = El(ui, name, FillRect(), {Anim(kFadeController)}, false, id);
+        p["children"].push_back(El(ui, "Title", Rect({0, 1}, {250, -150}, {400, 50}), {Txt(title, 30)}));
+        return p;
+    };
+    canvas->at("children").push_back(subPanel("PanelLlantas", rims, "LLANTAS"));
+    canvas->at("children").push_back(subPanel("PanelPintura", paintPanel, "PINTURA"));
+    canvas->at("children").push_back(subPanel("PanelPinturaLlantas", rimPaint, "COLOR LLANTAS"));
+    canvas->at("children").push_back(subPanel("PanelDiseño", vinyl, "VINILOS"));
+    canvas->at("children").push_back(subPanel("PanelNitroColor", nitro, "NITRO"));
+    canvas->at("children").push_back(subPanel("PanelAleron", spoiler, "ALERÓN"));
+    canvas->at("children").push_back(El(ui, "TextCustomizacion", Rect({0.5, 1}, {0, -60}, {700, 80}),
+                                        {Txt("PERSONALIZACIÓN", 44), Anim(kFadeController)}, false, textCustom));
+    canvas->at("children").push_back(subPanel("PanelAjustes", settingsPanel, "AJUSTES"));
+    OJson gamesPanel = subPanel("PanelJuegos", games, "MODOS");
+    canvas->at("children").push_back(std::move(gamesPanel));
+    OJson typesPanel = El(ui, "PanelTipos", FillRect(), {Anim(kFadeController)}, false, types);
+    typesPanel["children"].push_back(ButtonEl(ui, "BDesafios", {0.5, 0.5}, {0, 0}, {360, 90}, "#8E44AD", "DESAFÍOS",
+                                              {Call(frame, "ManagerMenu", "ClickChallenges")}));
+    canvas->at("children").push_back(std::move(typesPanel));
+    OJson ladderPanel = El(ui, "PanelChallengeLevels", FillRect(), {Img("#1C2833E6"), Anim(kFadeController)}, false, ladder);
+    for (int level = 1; level <= 10; ++level) {
+        int col = (level - 1) % 5, row = (level - 1) / 5;
+        ladderPanel["children"].push_back(ButtonEl(ui, fmt::format("Level{}", level), {0.5, 0.5}, {-360.0 + col * 180, 80.0 - row * 160},
+                                                   {150, 130}, "#F39C12", std::to_string(level),
+                                                   {Call(frame, "ManagerMenu", "SelectChallengeLevel", level)}));
+    }
+    canvas->at("children").push_back(std::move(ladderPanel));
+    // The back button and the notices stay above every panel.
+    {
+        auto& kids = canvas->at("children");
+        OJson front = OJson::array(), rest = OJson::array();
+        for (auto& c : kids) {
+            std::string n = c.value("name", "");
+            bool top = n == "BBack" || n == "confirmarCompraCoche" || n == "noMoneyCompraCoche" || n == "panelComment" ||
+                       n == "panelThanksComment" || n == "panelNoInternet" || n == "Fade" || n == "DoubleTapHint" ||
+                       n == "RefundPopup" || n == "LoadingScreen";
+            (top ? front : rest).push_back(c);
+        }
+        for (auto& c : front) rest.push_back(c);
+        kids = rest;
+    }
+
     // ---- the frame: the menu's state machine and the bike selector share one object
     OJson frameObject{{"name", "ManagerMenu"}, {"id", frame}, {"components", OJson::array()}};
     OJson menuFields{{"Camera", Ref(camera)},
@@ -520,9 +605,28 @@ void AddToMenu(std::vector<OJson>& roots, const Node& desc, const bikes::Tuning&
                      {"BHistoria", Ref(bHistoria)},
                      {"BRecompesado", Ref(bRecompensa)},
                      {"BCustomize", Ref(customize)},
-                     {"BNextCar", Ref(nextButton, "Button")},
-                     {"BBackCar", Ref(prevButton, "Button")},
-                     {"changeCar", Ref(frame, "ChangeCar")}};
+                     {"BNextCar", Ref(nextBottom)},
+                     {"BBackCar", Ref(backBottom)},
+                     {"changeCar", Ref(frame, "ChangeCar")},
+                     {"CustomScript", Ref(custom, "MotoCustomization")},
+                     {"sceneChange", Ref(sceneChanger, "ChangeScene")},
+                     {"BDriveGarage", Ref(drive, "Button")},
+                     {"PanelCustomize", Ref(hub)},
+                     {"PanelLlantas", Ref(rims)},
+                     {"PanelPintura", Ref(paintPanel)},
+                     {"PanelPinturaLlantas", Ref(rimPaint)},
+                     {"PanelDiseño", Ref(vinyl)},
+                     {"PanelNitroColor", Ref(nitro)},
+                     {"PanelAleron", Ref(spoiler)},
+                     {"PanelAjustes", Ref(settingsPanel)},
+                     {"PanelJuegos", Ref(games)},
+                     {"PanelTipos", Ref(types)},
+                     {"PanelChallengeLevels", Ref(ladder)},
+                     {"TextCustomizacion", Ref(textCustom)},
+                     {"confirmarCompraCoche", Ref(confirm)},
+                     {"noMoneyCompraCoche", Ref(noMoney)},
+                     {"panelThanksComment", Ref(thanks)},
+                     {"panelNoInternet", Ref(noInternet)}};
     for (int i = 0; i < 7; ++i) menuFields[badges[i]] = Ref(badge0 + i);
     frameObject["components"].push_back(Comp("ManagerMenu", menuFields));
     frameObject["components"].push_back(Comp("ChangeCar", {{"storeUrl", store},

@@ -825,6 +825,10 @@ ContentFiles World::Build() {
     const int uiLayer = LayerIndex("UI");
     Node garageDesc = Open("map/garage.json");
     const bikes::Tuning garageTuning = bikes::LoadTuning(Open("map/bikes.json"));
+    challenges::AddFiles(out_, Open("map/challenges.json"), [this](double x, double z) -> std::optional<double> {
+        auto h = base_.RayDown(x, z, 1000);
+        return h ? std::optional<double>(h->y) : std::nullopt;
+    }, uiLayer, trig);
 
     auto layerOf = [this](const std::string& n) { return LayerIndex(n); };
 
@@ -869,6 +873,7 @@ ContentFiles World::Build() {
             roots.push_back(screens::SoundPlayer());
             roots.push_back(garage::RidingTailor(garageDesc, garageTuning));
             roots.push_back(challenges::RidingCanvas(uiLayer));
+            roots.push_back(challenges::RidingServices(uiLayer));
             // The sub-scene streaming; kept across loads, its lists from the settings asset.
             OJson controller{{"name", "SceneController"}};
             controller["components"] = OJson::array({build::Comp("SceneController")});
@@ -912,10 +917,6 @@ ContentFiles World::Build() {
     bikes::AddFiles(out_, bikes::LoadTuning(Open("map/bikes.json")), BikeSpawn(), layerOf);
     garage::AddFiles(out_, garageDesc, garageTuning);
     riders::AddFiles(out_, layerOf);
-    challenges::AddFiles(out_, Open("map/challenges.json"), [this](double x, double z) -> std::optional<double> {
-        auto h = base_.RayDown(x, z, 1000);
-        return h ? std::optional<double>(h->y) : std::nullopt;
-    }, uiLayer, trig);
     sounds::AddBikeClips(out_);
     framework::AddFiles(out_, layerOf, BikeSpawn());
     surfaces::AddFiles(out_);

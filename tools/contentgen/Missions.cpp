@@ -6,7 +6,10 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
+#include <numbers>
 #include <string>
 
 #include "game/missions/MissionHud.h"
@@ -83,36 +86,49 @@ const std::map<std::string, Place, std::less<>>& Places() {
         {"TextTimer", {{0.5, 1}, {0, -40}, {260, 44}, "00:00"}},
         {"TextTimeObjetivo", {{0.5, 1}, {0, -82}, {260, 30}, ""}},
         {"TextCheckpoints", {{0, 1}, {110, -40}, {120, 44}, "0"}},
-        {"TextCheckpointsTotal", {{0, 1}, {200, -40}, {120, 44}, "/0"}},
+        {"TextCheckpointsTotal", {{0, 1}, {200, -40}, {120, 44}, ""}},
         {"WrongWay", {{0.5, 0.5}, {0, 150}, {500, 60}, "WRONG WAY"}},
         {"CheckpointPassed", {{0.5, 0.5}, {0, 200}, {420, 50}, ""}},
         {"TextObjetivoRace", {{0.5, 1}, {0, -120}, {700, 36}, ""}},
         {"TextObjetivoRadar", {{0.5, 1}, {0, -120}, {700, 36}, ""}},
         {"TextObjetivoParkour", {{0.5, 1}, {0, -120}, {700, 36}, ""}},
-        {"PanelRadar", {{0, 0.5}, {130, 0}, {220, 200}, ""}},
-        {"TextSpeed", {{0, 0.5}, {130, 60}, {200, 36}, ""}},
-        {"TextMySpeed", {{0, 0.5}, {130, 10}, {200, 36}, ""}},
-        {"PanelActualSpeed", {{0, 0.5}, {130, -60}, {200, 40}, ""}},
-        {"TextActualSpeed", {{0, 0.5}, {130, -60}, {200, 36}, ""}},
+        {"PanelRadar", {{0, 0.5}, {130, 0}, {220, 220}, ""}},
+        {"SliderRadar", {{0.5, 0.5}, {0, -20}, {200, 16}, ""}},
+        {"TextSpeed", {{0.5, 0.5}, {0, 80}, {200, 36}, ""}},
+        {"TextMySpeed", {{0.5, 0.5}, {0, 30}, {200, 36}, ""}},
+        {"PanelActualSpeed", {{0.5, 0.5}, {0, -70}, {200, 44}, ""}},
+        {"TextActualSpeed", {{0.5, 0.5}, {0, -70}, {200, 36}, ""}},
         {"PanelFinish", {{0.5, 0.5}, {0, 0}, {640, 460}, ""}},
         {"Primero", {{0.5, 0.5}, {0, 180}, {560, 56}, "WINNER"}},
         {"Ultimo", {{0.5, 0.5}, {0, 180}, {560, 56}, "FAILED"}},
-        {"MisionCompletada", {{0.5, 0.5}, {0, 130}, {560, 40}, ""}},
-        {"BienHecho", {{0.5, 0.5}, {0, 90}, {560, 36}, ""}},
+        {"MisionCompletada", {{0.5, 0.5}, {0, 130}, {560, 40}, "MISSION COMPLETE"}},
+        {"BienHecho", {{0.5, 0.5}, {0, 90}, {560, 36}, "WELL DONE"}},
         {"TextFinalTime", {{0.5, 0.5}, {0, 40}, {560, 40}, ""}},
         {"TextFinalSpeed", {{0.5, 0.5}, {0, 40}, {560, 40}, ""}},
-        {"TextReward", {{0.5, 0.5}, {0, -10}, {560, 40}, ""}},
+        {"TextReward", {{0.5, 0.5}, {0, -10}, {560, 40}, "REWARD"}},
+        {"TextContinue", {{0.5, 0.5}, {0, 0}, {220, 40}, "CONTINUE"}},
+        {"TextLeave", {{0.5, 0.5}, {0, 0}, {220, 40}, "LEAVE"}},
+        {"PanelX2", {{0.5, 0.5}, {0, 0}, {420, 200}, ""}},
+        {"BConfirmarReward", {{0.5, 0.5}, {0, -40}, {240, 56}, "COLLECT x2"}},
+        {"PanelGiftChallenge", {{0.5, 0.5}, {0, 0}, {480, 260}, ""}},
+        {"ButtonContinuarDesafio5", {{0.5, 0.5}, {-120, -80}, {220, 56}, "TAKE THE BIKE"}},
+        {"ButtonSiguientePrueba5", {{0.5, 0.5}, {120, -80}, {220, 56}, "NEXT"}},
+        {"TextPosition", {{1, 1}, {-260, -40}, {120, 44}, ""}},
+        {"TextLaps", {{0, 1}, {110, -90}, {120, 44}, ""}},
+        {"TextLaps /3", {{0, 1}, {200, -40}, {120, 44}, ""}},
+        {"TextVUELTA", {{0, 1}, {40, -90}, {100, 44}, "LAP"}},
+        {"InfoLap", {{0.5, 0.5}, {0, 120}, {400, 44}, "LAST LAP"}},
         {"TextCoins", {{0.5, 0.5}, {0, -50}, {560, 40}, "0"}},
         {"BCollect", {{0.5, 0.5}, {-130, -120}, {220, 56}, "COLLECT"}},
         {"BCollect_new", {{0.5, 0.5}, {-130, -120}, {220, 56}, "COLLECT"}},
         {"BCollectx2", {{0.5, 0.5}, {130, -120}, {220, 56}, "COLLECT x2"}},
         {"BCollectx2_new", {{0.5, 0.5}, {130, -120}, {220, 56}, "COLLECT x2"}},
         {"ButtonRestart", {{0.5, 0.5}, {-130, -190}, {220, 50}, "RETRY"}},
-        {"ButtonSiguientePrueba", {{0.5, 0.5}, {130, -190}, {220, 50}, "CONTINUE"}},
+        {"ButtonSiguientePrueba", {{0.5, 0.5}, {130, -190}, {220, 50}, ""}},
         {"ButtonContinuarDesafio", {{0.5, 0.5}, {130, -190}, {220, 50}, "NEXT"}},
         {"ButtonGoToGarage", {{0.5, 0.5}, {0, -250}, {220, 44}, "GARAGE"}},
-        {"PanelSuperior", {{0.5, 1}, {0, -30}, {300, 50}, ""}},
-        {"TextCoinsSuperior", {{0.5, 1}, {0, -30}, {300, 44}, "$ 0"}},
+        {"PanelSuperior", {{1, 1}, {-410, -40}, {240, 50}, ""}},
+        {"TextCoinsSuperior", {{0.5, 0.5}, {0, 0}, {240, 44}, "$ 0"}},
         {"ButtonRetryCheckpoint", {{1, 0.5}, {-110, 120}, {180, 50}, "RETRY"}},
         {"ButtonMinimap", {{0, 1}, {80, -140}, {120, 40}, "MAP"}},
         {"MapCanvas", {{0, 1}, {110, -250}, {200, 200}, ""}},
@@ -126,11 +142,14 @@ OJson HudObject(const missionhud::Entry& e, int id) {
     Place p;
     if (auto it = Places().find(name); it != Places().end()) p = it->second;
     if (e.kind == Kind::Button) return ButtonNode(name, id, p.anchor, p.pos, p.size, p.text);
-    OJson o = Node(name, id, name == "FadeOff" || name == "FondoInicial" || name == "Flash" ? Stretch() : Rect(p.anchor, p.pos, p.size));
+    const bool full = name == "FadeOff" || name == "FondoInicial" || name == "Flash" || name == "InfoRace" || name == "RaceUI";
+    OJson o = Node(name, id, full ? Stretch() : Rect(p.anchor, p.pos, p.size));
+    // Panels only the speed trap shows start hidden; the missions find their HUD hidden or not.
+    if (name == "PanelRadar" || name == "PanelPursuit" || name == "PanelGiftChallenge" || name == "PanelX2") o["active"] = false;
     switch (e.kind) {
         case Kind::Text: AddComp(o, TextComp(p.text, name == "TextCountdown" ? 110 : 30)); break;
         case Kind::Image:
-            AddComp(o, ImageComp(name == "FondoInicial" ? "#00000080" : name == "Flash" ? "#FFFFFF00" : "#12161CB0"));
+            AddComp(o, ImageComp(name == "FondoInicial" ? "#00000030" : name == "Flash" ? "#FFFFFF00" : "#12161CB0"));
             break;
         case Kind::Panel:
             for (auto& c : name == "FadeOff" ? Fades(0, "anim/FadeOff.json") : Fades()) AddComp(o, std::move(c));
@@ -140,7 +159,10 @@ OJson HudObject(const missionhud::Entry& e, int id) {
             break;
         default: break;
     }
-    if (name == "SliderRadar") AddChild(o, Node("Handle Slide Area", 0, Stretch()));
+    if (name == "SliderRadar") {
+        AddComp(o, Comp("Slider", {{"minValue", 0}, {"maxValue", 1}, {"interactable", false}}));
+        AddChild(o, Node("Handle Slide Area", 0, Stretch()));
+    }
     return o;
 }
 
@@ -203,15 +225,20 @@ const std::map<std::string, std::string, std::less<>>& Parents() {
             m[c] = "InfoRace";
         for (const char* c : {"Primero", "Ultimo", "MisionCompletada", "BienHecho", "TextFinalTime", "TextFinalSpeed", "TextReward",
                               "TextCoins", "BCollect", "BCollect_new", "BCollectx2_Resplandor", "BCollectx2", "BCollectx2_new",
-                              "PanelX2", "ButtonRestart", "ButtonSiguientePrueba", "TextContinue", "TextLeave", "BlockRedText",
+                              "PanelX2", "ButtonRestart", "ButtonSiguientePrueba", "BlockRedText",
                               "ButtonGoToGarage", "ButtonContinuarDesafio", "PanelGiftChallenge"})
             m[c] = "PanelFinish";
         m["BConfirmarReward"] = "PanelX2";
+        m["TextContinue"] = m["TextLeave"] = "ButtonSiguientePrueba";
         m["ButtonContinuarDesafio5"] = m["ButtonSiguientePrueba5"] = "PanelGiftChallenge";
         for (const char* c : {"SliderRadar", "PanelActualSpeed", "TextActualSpeed", "TextSpeed", "TextMySpeed"}) m[c] = "PanelRadar";
         m["TextCoinsSuperior"] = "PanelSuperior";
         for (const char* c : {"TextObjetivoRace", "TextObjetivoRadar", "TextObjetivoParkour", "TextObjetivoEntrega"}) m[c] = "FondoInicial";
         m["ButtonReiniciarP"] = m["ButtonSalirP"] = "PanelPause";
+        // The mission HUD's root: the end of a mission hides it whole.
+        for (const char* c : {"TextCountdown", "InfoRace", "TextCheckpoints", "InfoLap", "CheckpointPassed", "WrongWay", "Flash",
+                              "TextObjetivoPursuit", "PanelPursuit", "PanelRadar", "PanelFinish"})
+            m[c] = "RaceUI";
         m["ButtonSalirPT"] = "TutorialPanel";
         return m;
     }();
@@ -220,6 +247,7 @@ const std::map<std::string, std::string, std::less<>>& Parents() {
 
 /// Puts `child` under the object named `parent` somewhere below `root`; false when there is none.
 bool AttachUnder(OJson& root, const std::string& parent, OJson& child) {
+    if (!root.contains("children")) return false;
     for (auto& c : root["children"]) {
         if (c.value("name", "") == parent) {
             AddChild(c, std::move(child));
@@ -266,23 +294,103 @@ OJson* FindRoot(std::vector<OJson>& roots, const std::string& name) {
     throw std::logic_error("the riding scene has no \"" + name + "\"");
 }
 
-struct MissionPose {
-    const char* name;
-    V3 pos;
-    double yaw;
+/// One older mission: its family, its gates in riding order (x, z on the ground at height y) and its rules.
+struct MissionDesc {
+    const char* slot;        // the spawner's slot: "Race1", "RadarChallenge2", "Parkour3"
+    const char* family;      // "Contrarreloj", "Parkour", "RadarChallenge"
+    std::vector<std::array<double, 2>> gates;
+    double y = 3.5;          // the city plateau's top
+    double timeToBeat = 0;   // seconds (time trial, parkour)
+    int gatesPerLap = 0;     // speed trap
+    int totalGates = 0;      // speed trap: gates of the whole run
+    double target = 0;       // speed trap: km/h
 };
 
-/// Each template stands where its mission starts.
-const std::vector<MissionPose>& Poses() {
-    static const std::vector<MissionPose> p{
-        {"Race1", {170, 3.5, -60}, 0},           {"Race2", {100, 3.5, -100}, 90},        {"Race3", {170, 3.5, 40}, 0},
-        {"Race4", {-60, 3.5, -100}, 90},         {"Race5", {300, 3.5, -100}, 270},       {"Race6", {170, 3.5, -240}, 180},
-        {"RadarChallenge1", {230, 3.5, -100}, 90}, {"RadarChallenge2", {40, 3.5, -100}, 270},
-        {"RadarChallenge3", {170, 3.5, -160}, 180}, {"RadarChallenge4", {-120, 3.5, -100}, 90},
-        {"RadarChallenge5", {360, 3.5, -100}, 270}, {"Parkour1", {-900, 10, 900}, 0},
-        {"Parkour2", {-1000, 10, 1100}, 90},     {"Parkour3", {-800, 10, 1300}, 180},
+// The city blocks round the spawn avenue: x 170 and 450, z -150 and 90, streets clear of buildings.
+const std::vector<MissionDesc>& Missions() {
+    // Every mission runs clockwise round the blocks: north on x 170, east on z 90, south on x 450, west on z -150.
+    static const std::vector<MissionDesc> m{
+        {"Race1", "Contrarreloj", {{170, -40}, {170, 40}, {230, 90}, {330, 90}, {420, 90}, {450, 20}, {450, -70}, {450, -130}}, 3.5, 45},
+        {"Race2", "Contrarreloj", {{260, 90}, {360, 90}, {450, 50}, {450, -40}, {450, -130}, {380, -150}, {280, -150}, {190, -150}}, 3.5, 47},
+        {"Race3", "Contrarreloj", {{450, 40}, {450, -60}, {430, -150}, {330, -150}, {230, -150}, {170, -120}, {170, -30}, {170, 60}, {230, 90}, {330, 90}}, 3.5, 58},
+        {"Race4", "Contrarreloj", {{350, -150}, {250, -150}, {170, -120}, {170, -30}, {170, 60}, {230, 90}, {330, 90}, {430, 90}, {450, 20}, {450, -70}}, 3.5, 58},
+        {"Race5", "Contrarreloj", {{170, -60}, {170, 30}, {220, 90}, {320, 90}, {420, 90}, {450, 20}, {450, -70}, {440, -150}, {340, -150}, {240, -150}}, 3.5, 60},
+        {"Race6", "Contrarreloj", {{170, 0}, {190, 90}, {290, 90}, {390, 90}, {450, 60}, {450, -30}, {450, -120}, {390, -150}, {290, -150}, {200, -150}, {170, -110}, {170, -30}}, 3.5, 70},
+        {"RadarChallenge1", "RadarChallenge", {{170, -30}, {310, 90}, {450, -30}, {310, -150}}, 3.5, 0, 4, 8, 60},
+        {"RadarChallenge2", "RadarChallenge", {{170, 0}, {350, 90}, {450, -60}, {270, -150}}, 3.5, 0, 4, 8, 65},
+        {"RadarChallenge3", "RadarChallenge", {{170, -30}, {260, 90}, {360, 90}, {450, -30}, {310, -150}}, 3.5, 0, 5, 10, 70},
+        {"RadarChallenge4", "RadarChallenge", {{170, -60}, {170, 30}, {310, 90}, {450, -30}, {310, -150}}, 3.5, 0, 5, 10, 75},
+        {"RadarChallenge5", "RadarChallenge", {{170, -30}, {310, 90}, {450, 0}, {450, -90}, {310, -150}}, 3.5, 0, 5, 15, 80},
+        {"Parkour1", "Parkour", {{170, -40}, {170, 40}, {250, 90}, {350, 90}, {450, 40}, {450, -50}}, 3.5, 42},
+        {"Parkour2", "Parkour", {{300, -150}, {200, -150}, {170, -70}, {170, 20}, {250, 90}, {350, 90}}, 3.5, 43},
+        {"Parkour3", "Parkour", {{450, 0}, {450, -90}, {380, -150}, {280, -150}, {190, -150}, {170, -70}, {170, 20}}, 3.5, 44},
     };
-    return p;
+    return m;
+}
+
+constexpr double kRad = std::numbers::pi / 180;
+
+/// Yaw in degrees of riding clockwise round the blocks at `p`, by the street it lies on.
+double StreetYaw(const std::array<double, 2>& p) {
+    if (std::abs(p[0] - 170) < 1) return 0;
+    if (std::abs(p[1] - 90) < 1) return 90;
+    if (std::abs(p[0] - 450) < 1) return 180;
+    if (std::abs(p[1] + 150) < 1) return 270;
+    throw std::logic_error(fmt::format("mission gate ({}, {}) is on none of the four streets", p[0], p[1]));
+}
+
+OJson Material(const char* name, const char* color) {
+    return OJson{{"name", name}, {"shader", "Standard"}, {"color", color}};
+}
+
+OJson Marker(const std::string& name, int id, const std::array<double, 2>& at, double y, double yaw) {
+    OJson o{{"name", name}, {"id", id}, {"transform", {{"position", {R(at[0]), R(y), R(at[1])}}, {"rotation", {0, yaw, 0}}}}};
+    AddComp(o, Comp("DirectionCheckpoint", {{"rotationDir", yaw}}));
+    return o;
+}
+
+/// A mission template: root at the origin, the start marker, the path points, and the gate with
+/// the mission on it (a tall trigger with a banner and two posts).
+OJson MissionTemplate(const MissionDesc& m) {
+    constexpr int kRoot = 1, kStart = 2, kGate = 3, kPaths = 10;
+    const bool trap = std::string(m.family) == "RadarChallenge";
+    const std::string rootName = trap ? std::string(m.slot) : std::string(m.family) == "Parkour" ? "Parkour" : "Carrera";
+    OJson root{{"name", rootName}, {"id", kRoot}};
+    // The start: 30 m before the first gate, facing it.
+    const auto& g0 = m.gates[0];
+    double yaw0 = StreetYaw(g0);
+    std::array<double, 2> start{g0[0] - 30 * std::sin(yaw0 * kRad), g0[1] - 30 * std::cos(yaw0 * kRad)};
+    AddChild(root, Marker("PosPlayer", kStart, start, m.y + 0.5, yaw0));
+    for (size_t k = 0; k < m.gates.size(); ++k)
+        AddChild(root, Marker("Path" + std::to_string(k), kPaths + static_cast<int>(k), m.gates[k], m.y, StreetYaw(m.gates[k])));
+    OJson gate{{"name", "Checkpoint"}, {"id", kGate}, {"layer", 2},
+               {"transform", {{"position", {R(g0[0]), R(m.y), R(g0[1])}}, {"rotation", {0, yaw0, 0}}}}};
+    AddComp(gate, Comp("BoxCollider", {{"center", {0, 4, 0}}, {"size", {16, 8, 3}}, {"isTrigger", true}}));
+    OJson fields{{"NormalMat", Material("Gate", trap ? "#E0402F" : "#2F8CFF")}, {"FinishMat", Material("Gate finish", "#FFD23F")},
+                 {"posPlayerObj", Ref(kStart)}};
+    if (trap) {
+        fields["numTotalCheckpointsLap"] = m.gatesPerLap;
+        fields["numTotalCheckpoints"] = m.totalGates;
+        fields["velocidaObjetivo"] = m.target;
+        fields["Laps"] = true;
+        fields["RadarChallengeObj"] = Ref(kRoot);
+    } else {
+        fields["Checkpoint"] = Ref(kGate);
+        fields["numTotalCheckpoints"] = static_cast<int>(m.gates.size());
+        fields["tiempoABatir"] = m.timeToBeat;
+    }
+    AddComp(gate, Comp(m.family, std::move(fields)));
+    auto part = [&](const char* name, V3 pos, V3 scale, OJson material) {
+        OJson o{{"name", name}, {"transform", {{"position", V(pos)}, {"scale", V(scale)}}}};
+        AddComp(o, Comp("MeshFilter", {{"mesh", "box"}}));
+        AddComp(o, Comp("MeshRenderer", {{"materials", OJson::array({std::move(material)})}}));
+        AddChild(gate, std::move(o));
+    };
+    part("Banner", {0, 6.6, 0}, {16, 1.4, 0.4}, Material("Gate", trap ? "#E0402F" : "#2F8CFF"));
+    part("PostLeft", {-8, 3.3, 0}, {0.5, 6.6, 0.5}, Material("Gate post", "#D8D8D8"));
+    part("PostRight", {8, 3.3, 0}, {0.5, 6.6, 0.5}, Material("Gate post", "#D8D8D8"));
+    AddChild(root, std::move(gate));
+    return OJson{{"template", rootName}, {"object", std::move(root)}};
 }
 
 std::string TemplatePath(const std::string& name) { return "missions/" + name + ".json"; }
@@ -320,7 +428,7 @@ void AddToRiding(std::vector<OJson>& roots) {
 
     OJson& races = *FindRoot(roots, "CreateRaces");
     OJson fields{{"distanceS", Ref(kGhost, "GhostPlayer")}};
-    for (auto& p : Poses()) fields[p.name] = OJson{{"asset", TemplatePath(p.name)}};
+    for (auto& m : Missions()) fields[m.slot] = OJson{{"asset", TemplatePath(m.slot)}};
     races["components"][0]["fields"] = std::move(fields);
 
     OJson ghost{{"name", "GhostPlayer"}, {"id", kGhost}};
@@ -344,6 +452,31 @@ void AddToRiding(std::vector<OJson>& roots) {
     OJson selector{{"name", "DesafioSelector"}, {"id", kSelector}};
     AddComp(selector, Comp("DesafioSelector", {{"demo", Ref(kDemo, "Kadrel_Demo")}, {"createScript", Ref(9000101, "CreateRaces")}}));
     roots.push_back(std::move(selector));
+    // The finish panel's scene-bound buttons: retry, the ladder steps and the way to the menu.
+    auto bind = [&manager](std::string_view button, int target, const char* component, const char* method, OJson arg = nullptr) {
+        std::function<bool(OJson&)> walk = [&](OJson& o) {
+            if (o.value("name", "") == button) {
+                for (auto& c : o["components"])
+                    if (c["type"] == "Button") {
+                        OJson b{{"target", Ref(target, component)}, {"method", method}};
+                        if (!arg.is_null()) b["argument"] = arg;
+                        c["fields"]["onClick"] = OJson::array({b});
+                    }
+                return true;
+            }
+            if (o.contains("children"))
+                for (auto& ch : o["children"])
+                    if (walk(ch)) return true;
+            return false;
+        };
+        if (!walk(manager)) throw std::logic_error("no HUD button " + std::string(button));
+    };
+    bind("ButtonRestart", kDemo, "Kadrel_Demo", "RestartScene");
+    bind("ButtonReiniciarP", kDemo, "Kadrel_Demo", "RestartScene");
+    bind("ButtonContinuarDesafio", kSelector, "DesafioSelector", "SelectDesafio");
+    bind("ButtonSiguientePrueba5", kSelector, "DesafioSelector", "SelectDesafio");
+    bind("ButtonContinuarDesafio5", kSelector, "DesafioSelector", "NextPruebaEnLa5");
+    bind("ButtonGoToGarage", 9000101, "CreateRaces", "LoadScene", 1);
     OJson interstitial{{"name", "InterstitialStartChallenge"}, {"id", kInterstitial}};
     AddComp(interstitial, Comp("InterstitialStartChallenge"));
     roots.push_back(std::move(interstitial));
@@ -372,10 +505,7 @@ void AddFiles(ContentFiles& out) {
                   {"layers", OJson::array({{{"name", "Base Layer"}, {"defaultState", "DegradadoPositivo"},
                                             {"states", OJson::array({state("DegradadoPositivo", 0, 1, 0.8)})}}})}};
     out["anim/RestartFade.json"] = restart.dump(1) + "\n";
-    for (auto& p : Poses()) {
-        OJson root{{"name", p.name}, {"id", 1}, {"transform", {{"position", V(p.pos)}, {"rotation", {0, p.yaw, 0}}}}};
-        out[TemplatePath(p.name)] = OJson{{"template", p.name}, {"object", std::move(root)}}.dump(1) + "\n";
-    }
+    for (auto& m : Missions()) out[TemplatePath(m.slot)] = MissionTemplate(m).dump(1) + "\n";
 }
 
 }  // namespace contentgen::missions

@@ -24,7 +24,10 @@
 #include "game/challenges/BaseChallengeMode.h"
 #include "game/challenges/ChallengeController.h"
 #include "game/challenges/ChallengeData.h"
+#include "game/challenges/ChallengeLauncher.h"
 #include "game/challenges/ChallengeMaps.h"
+#include "game/challenges/ContrarelojChallengeMode.h"
+#include "engine/prefs/Prefs.h"
 
 namespace shots {
 
@@ -39,18 +42,69 @@ struct Course {
 
 inline const Course kCourses[] = {
     {"challenge_timetrial", "challenges/data/TimeTrial1", "",
-     {{170, -30}, {240, -30}, {310, -30}, {310, -90}, {310, -150}, {240, -150}, {200, -150}}, {0.5, 9.5, 24}},
+     {{170, -30}, {240, -30}, {310, -30}, {310, -90}, {310, -150}, {240, -150}, {200, -150}}, {3.5, 12.5, 27}},
     {"challenge_parkour", "challenges/data/Parkour1", "",
      {{30, -200}, {30, -150}, {100, -150}, {170, -150}, {170, -210}, {170, -270}, {100, -270}, {30, -270}, {30, -250}},
-     {3, 13}},
+     {6, 16}},
     {"challenge_pickup", "", "challenges/maps/PickUp1", {{170, 60}, {170, 90}, {310, 90}, {450, 90}, {450, 150}}, {4, 13},
      {170, -100, 0}},
 };
 
+/// Steers the bike toward the next point of `line`; keeps `next` moving along it.
+inline void Steer(eng::GameObject* go, BikeControl* bike, const std::vector<std::array<float, 2>>& line, size_t& next) {
+    const eng::Vector3 p = go->transform()->position();
+    auto target = line[next];
+    if (std::hypot(target[0] - p.x, target[1] - p.z) < 12 && next + 1 < line.size()) target = line[++next];
+    const float err = eng::Mathf::DeltaAngle(go->transform()->eulerAngles().y,
+                                             std::atan2(target[0] - p.x, target[1] - p.z) * eng::Mathf::Rad2Deg);
+    const float limit = std::fabs(err) > 25 ? 25.0f : 48.0f;
+    eng::Input::SetScriptedAxis("Horizontal", std::clamp(err / 25, -1.0f, 1.0f));
+    eng::Input::SetScriptedAxis("Vertical", bike->kmHora < limit ? 1.0f : -0.5f);
+}
+
+/// A newcomer's time trial: launched from its data (loading screen, countdown), ridden, and the
+/// result with the coins paid; challenge_launch_loading, _banner, _countdown, _result.
+inline bool LaunchedRun(eng::App& app, const std::filesystem::path& out) {
+    ChallengeLauncher* launcher = ChallengeLauncher::Instance.get();
+    auto* go = eng::GameObject::Find("Player(Clone)");
+    if (!launcher || !go) return false;
+    auto* bike = go->GetComponent<BikeControl>();
+    launcher->LaunchChallenge(eng::Resources::Load<ChallengeData>("challenges/data/TimeTrial1"), nullptr, "spot");
+    for (int i = 0; i < 12; ++i) app.Step();
+    if (!eng::Renderer::SaveScreenshot((out / "challenge_launch_loading.png").string())) return false;
+    eng::GameObject* map = nullptr;
+    for (int i = 0; i < 120 && !map; ++i) app.Step(), map = eng::GameObject::Find("TimeTrial1(Clone)");
+    if (!map) return false;
+    for (int i = 0; i < 45; ++i) app.Step();
+    if (!eng::Renderer::SaveScreenshot((out / "challenge_launch_banner.png").string())) return false;
+    for (int i = 0; i < 30 * 4; ++i) app.Step();
+    if (!eng::Renderer::SaveScreenshot((out / "challenge_launch_countdown.png").string())) return false;
+    auto* mode = map->GetComponent<ContrarelojChallengeMode>();
+    const std::vector<std::array<float, 2>> line{{170, -30}, {240, -30}, {310, -30}, {310, -90}, {310, -150}, {240, -150}, {200, -150}};
+    size_t next = 0;
+    for (int i = 0; i < 30 * 60 && (mode->IsActive() || !mode->IsStarted()) && !mode->wasWon; ++i) {
+        if (mode->IsStarted()) Steer(go, bike, line, next);
+        app.Step();
+    }
+    eng::Input::SetScriptedAxis("Horizontal", 0);
+    eng::Input::SetScriptedAxis("Vertical", 0);
+    for (int i = 0; i < 45; ++i) app.Step();
+    auto path = (out / "challenge_launch_result.png").string();
+    if (!eng::Renderer::SaveScreenshot(path)) return false;
+    std::printf("%s: won %d, coins %d\n", path.c_str(), mode->wasWon ? 1 : 0, eng::Prefs::GetInt("coins"));
+    if (auto* c = map->GetComponent<ChallengeController>()) c->EndChallenge();
+    for (int i = 0; i < 10; ++i) app.Step();
+    return true;
+}
+
 inline bool ChallengeShots(eng::App& app, const std::filesystem::path& out) {
+    // A newcomer's save, kept in memory: the pictures must not pay coins into anyone's game.
+    eng::Prefs::OpenInMemory();
+    eng::Prefs::SetInt("coins", 500);
     eng::SceneManager::LoadScene(2);
     eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
     for (int i = 0; i < 30; ++i) app.Step();
+    if (!LaunchedRun(app, out)) return false;
     for (const Course& c : kCourses) {
         auto* go = eng::GameObject::Find("Player(Clone)");
         if (!go) return false;
@@ -92,14 +146,7 @@ inline bool ChallengeShots(eng::App& app, const std::filesystem::path& out) {
                 std::printf("%s: %.1f s, %.0f km/h\n", path.c_str(), t, bike->kmHora);
                 ++shot;
             }
-            const eng::Vector3 p = go->transform()->position();
-            auto target = c.line[next];
-            if (std::hypot(target[0] - p.x, target[1] - p.z) < 12 && next + 1 < c.line.size()) target = c.line[++next];
-            const float err = eng::Mathf::DeltaAngle(go->transform()->eulerAngles().y,
-                                                     std::atan2(target[0] - p.x, target[1] - p.z) * eng::Mathf::Rad2Deg);
-            const float limit = std::fabs(err) > 25 ? 25.0f : 48.0f;
-            eng::Input::SetScriptedAxis("Horizontal", std::clamp(err / 25, -1.0f, 1.0f));
-            eng::Input::SetScriptedAxis("Vertical", bike->kmHora < limit ? 1.0f : -0.5f);
+            Steer(go, bike, c.line, next);
             app.Step();
         }
         eng::Input::SetScriptedAxis("Horizontal", 0);

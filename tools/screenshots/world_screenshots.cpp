@@ -8,6 +8,8 @@
 //   world_screenshots --menu [out-dir]   the menu with its coin balance and the refund notice
 //   world_screenshots --missions [out-dir] a free ride: the air-time reward over a jump, the fade at
 //                                        a restricted area and the bike brought back; free_*.png
+//   world_screenshots --timetrial [out-dir] time trial 1 from its countdown to the collected reward;
+//                                        mission_*.png
 //   world_screenshots --minute [out-dir] a minute round the city at full throttle: turns, a spill
 //                                        at speed, a reset (key G); ride_00/20/40/60.png
 //   world_screenshots --challenge [out-dir] the time trial, the parkour and a pick-up ridden with their HUD
@@ -44,6 +46,8 @@
 #include "game/bike/camera/CameraSwitch.h"
 #include "game/bike/camera/Kadrel_Camera.h"
 #include "game/bike/rider/RiderTrickDirector.h"
+#include "game/missions/CheckpointMission.h"
+#include "engine/prefs/Prefs.h"
 #include "game/garage/ChangeCar.h"
 #include "game/garage/ManagerMenu.h"
 #include "game/vehicles/kadrel/Kadrel_AICarController.h"
@@ -51,6 +55,8 @@
 #include "game/vehicles/framework/CarController.h"
 #include "game/vehicles/framework/TestCarInput.h"
 #include "game/vehicles/framework/VehicleLights.h"
+#include "game/services/AdOverlay.h"
+#include "game/services/AdmobManagerInterstitial.h"
 #include "game/world/DevFlyCamera.h"
 #include "tools/screenshots/ChallengeShots.h"
 #include "tools/screenshots/Shots.h"
@@ -175,6 +181,82 @@ bool MissionShots(eng::App& app, const std::filesystem::path& out) {
     return failed == 0;
 }
 
+/// Time trial 1 as a newcomer rides it: waits for GO, rides round the blocks, collects.
+bool TimeTrialShots(eng::App& app, const std::filesystem::path& out) {
+    eng::Prefs::SetInt("TimeTrialInt", 1);
+    eng::Prefs::SetString("classCar", "D");
+    eng::SceneManager::LoadScene(2);
+    eng::SceneManager::LoadScene(3, eng::LoadSceneMode::Additive);
+    Steps(app, 3);
+    auto* go = eng::GameObject::Find("Player(Clone)");
+    auto* gate = eng::GameObject::Find("Carrera(Clone)/Checkpoint");
+    if (!go || !gate) return false;
+    auto* bike = go->GetComponent<BikeControl>();
+    auto* mission = gate->GetComponent<Contrarreloj>();
+    Steps(app, 45);
+    Save(out, "mission_intro.png");  // the presentation view, the bike held
+    Steps(app, 120);
+    Save(out, "mission_countdown.png");  // " 2", the bike still held
+    Rider rider;
+    rider.next = 0;
+    bool riding = false, shotRide = false;
+    for (int i = 0; i < 30 * 120 && !mission->finished(); ++i) {
+        if (mission->Countdown <= 0.5f) riding = true;
+        if (riding) rider.Drive(*go->transform(), bike->myRigidbody->velocity().magnitude(), bike->crash);
+        if (riding && !shotRide && mission->TotalCheckpoints == 3) Save(out, "mission_ride.png"), shotRide = true;
+        app.Step();
+    }
+    eng::Input::SetScriptedAxis("Horizontal", 0);
+    eng::Input::SetScriptedAxis("Vertical", 0);
+    std::printf("finished: %d gates in %.2f s (to beat %.0f s)\n", mission->TotalCheckpoints, mission->Timer, mission->tiempoABatir);
+    Steps(app, 30 * 6);
+    Save(out, "mission_finish.png");
+    mission->RecogerRecompensa();
+    Steps(app, 30);
+    Save(out, "mission_collected.png");
+    bool ok = mission->finished();
+    mission->continuar();  // back to free ride, the keys zeroed for the next run of the tool
+    Steps(app, 120);  // past the fade
+    Save(out, "mission_left.png");
+    return failed == 0 && ok;
+}
+
+/// A returning player's second run: boot, the menu, the garage and its customisation hub, back, and
+/// the drive through a test interstitial into the city.
+bool MenuFlowShots(eng::App& app, const std::filesystem::path& out) {
+    eng::Prefs::OpenInMemory();
+    for (const char* key : {"firstCoins", "legacyBikesRefunded", "FirstGame", "Privacy", "firstMotoConf"}) eng::Prefs::SetInt(key, 1);
+    eng::Prefs::SetInt("coins", 12000);
+    eng::SceneManager::LoadScene(0);
+    for (int i = 0; i < 900 && eng::SceneManager::GetActiveScene().name() != "Menu"; ++i) app.Step();
+    Steps(app, 70);  // the scene-load gate's quiet window
+    auto* frame = eng::GameObject::Find("ManagerMenu");
+    auto* menu = frame ? frame->GetComponent<ManagerMenu>() : nullptr;
+    auto* ads = eng::GameObject::Find("AdmobInterstitial");
+    auto* interstitial = ads ? ads->GetComponent<AdmobManagerInterstitial>() : nullptr;
+    if (!menu || !interstitial) {
+        std::fprintf(stderr, "world_screenshots: the boot did not reach the menu with its ad manager\n");
+        return false;
+    }
+    interstitial->EnsureLoaded();  // the ads start-up would do this
+    Save(out, "menu_main.png");
+    menu->ClickGarage();
+    Steps(app, 40);
+    Save(out, "menu_garage.png");
+    menu->ClickCustomize();
+    Steps(app, 40);
+    Save(out, "menu_customize.png");
+    menu->ClickBack();
+    menu->ClickBack();
+    Steps(app, 40);
+    Save(out, "menu_back.png");
+    menu->ClickDrive();
+    Save(out, "menu_ad.png");
+    Steps(app, 30 * 8);
+    Save(out, "menu_drive.png");
+    return !failed;
+}
+
 }  // namespace
 
 /// The framework test car seen from beside and behind: lamps, smoke, a skid, a dent.
@@ -260,8 +342,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "world_screenshots: no window (is DISPLAY set?)\n");
         return 1;
     }
+    AdOverlay::Install();
     if (mode == "--minute") return MinuteRide(app, out) ? 0 : 1;
     if (mode == "--missions") return MissionShots(app, out) ? 0 : 1;
+    if (mode == "--timetrial") return TimeTrialShots(app, out) ? 0 : 1;
     if (mode == "--challenge") return shots::ChallengeShots(app, out) ? 0 : 1;
     if (mode == "--cars") {
         auto* fly = DevFlyCamera::StartFlyOver();
@@ -439,6 +523,7 @@ int main(int argc, char** argv) {
         return failed ? 1 : 0;
     }
     if (mode == "--garage") return GarageShots(app, out) ? 0 : 1;
+    if (mode == "--menuflow") return MenuFlowShots(app, out) ? 0 : 1;
     if (!mode.empty()) {
         std::fprintf(stderr, "world_screenshots: unknown option %s\n", mode.c_str());
         return 2;

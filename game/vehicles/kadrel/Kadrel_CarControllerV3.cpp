@@ -95,6 +95,13 @@ void Kadrel_CarControllerV3::Describe(eng::TypeBuilder<Kadrel_CarControllerV3>& 
         .Field("maxEngineSoundPitch", &C::maxEngineSoundPitch)
         .Field("minEngineSoundVolume", &C::minEngineSoundVolume)
         .Field("maxEngineSoundVolume", &C::maxEngineSoundVolume)
+        .Field("engineClipHigh", &C::engineClipHigh)
+        .Field("engineClipMed", &C::engineClipMed)
+        .Field("engineClipLow", &C::engineClipLow)
+        .Field("engineClipIdle", &C::engineClipIdle)
+        .Field("engineClipHighOff", &C::engineClipHighOff)
+        .Field("engineClipMedOff", &C::engineClipMedOff)
+        .Field("engineClipLowOff", &C::engineClipLowOff)
         .Field("gasInput", &C::gasInput)
         .Field("brakeInput", &C::brakeInput)
         .Field("steerInput", &C::steerInput)
@@ -115,6 +122,13 @@ void Kadrel_CarControllerV3::Describe(eng::TypeBuilder<Kadrel_CarControllerV3>& 
         .Field("indicatorsOn", &C::indicatorsOn)
         .Field("indicatorTimer", &C::indicatorTimer)
         .Field("useDamage", &C::useDamage)
+        .Field("deformableMeshFilters", &C::deformableMeshFilters)
+        .Field("damageFilter", &C::damageFilter)
+        .Field("randomizeVertices", &C::randomizeVertices)
+        .Field("minimumVertDistanceForDamagedMesh", &C::minimumVertDistanceForDamagedMesh)
+        .Field("repairNow", &C::repairNow)
+        .Field("repaired", &C::repaired)
+        .Field("maximumContactSparkle", &C::maximumContactSparkle)
         .Field("damageRadius", &C::damageRadius)
         .Field("maximumDamage", &C::maximumDamage)
         .Field("minimumCollisionForce", &C::minimumCollisionForce)
@@ -217,6 +231,8 @@ void Kadrel_CarControllerV3::Awake() {
     auto* particles = eng::GameObject::Create("All Contact Particles", gameObject()->scene());
     particles->transform()->SetParent(transform(), false);
     GearSpeedsAndCurves();
+    SoundsInitialize();
+    if (useDamage) DamageInit();
     // 5. Engine.
     if (settings->runEngineAtAwake || externalController) {
         engineRunning = true;
@@ -293,8 +309,10 @@ void Kadrel_CarControllerV3::Update() {
         handbrakeInput = 1;
         boostInput = 1;
     }
-    // 2. Upside-down reset and the steering wheel.
+    // 2. Sounds, upside-down reset, repair and the steering wheel.
+    Sounds();
     ResetCar(dt);
+    if (useDamage) Damage(dt);
     SteeringWheelModel();
     // 3. Clocks.
     indicatorTimer += dt;
@@ -450,7 +468,29 @@ void Kadrel_CarControllerV3::RestartVehicle() {
 }
 
 void Kadrel_CarControllerV3::OnCollisionEnter(const eng::Collision& c) {
-    if (c.contactCount() < 1 || c.relativeVelocity.magnitude() < minimumCollisionForce) return;
-    if (Kadrel_SceneManager::Instance()->activePlayerVehicle.get() != this) return;
-    Kadrel_CarEvents::OnKadrelPlayerCollision.Invoke(this, c);
+    // 1. Only hits with a contact and enough speed.
+    if (c.contactCount() < 1 || !(c.relativeVelocity.magnitude() >= minimumCollisionForce)) return;
+    // 2. The player's collision event.
+    if (Kadrel_CarEvents::OnKadrelPlayerCollision.Count() > 0 &&
+        Kadrel_SceneManager::Instance()->activePlayerVehicle.get() == this)
+        Kadrel_CarEvents::OnKadrelPlayerCollision.Invoke(this, c);
+    // 3. Denting needs damage on and a layer of the filter.
+    int layer = c.gameObject ? c.gameObject->layer() : 0;
+    if (!useDamage || !(damageFilter & (1 << (layer & 31)))) return;
+    // 4. Sparkles.
+    const auto& first = c.GetContact(0);
+    CollisionParticles(first.point);
+    // 5-6. The hit across the car's vertical axis dents the meshes.
+    Vector3 u = c.relativeVelocity * (1 - std::abs(Vector3::Dot(transform()->up(), first.normal)));
+    Vector3 un = u.magnitude() > 1e-5f ? u.normalized() : Vector3{};
+    float cos = std::abs(Vector3::Dot(first.normal, un));
+    if (u.magnitude() * cos >= minimumCollisionForce) {
+        repaired = false;
+        localVector = transform()->InverseTransformDirection(u) * (damageMultiplier / 50);
+        if (originalMeshData.size() != deformableMeshFilters.size()) LoadOriginalMeshData();
+        for (size_t i = 0; i < deformableMeshFilters.size(); ++i)
+            if (auto* mf = deformableMeshFilters[i].get())
+                if (auto mesh = mf->mesh()) DeformMesh(*mesh, originalMeshData[i], c, cos, mf->transform(), rot);
+    }
+    // 7. Crash sound (clips come with the sound set of the settings).
 }

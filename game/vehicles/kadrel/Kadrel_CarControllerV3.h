@@ -16,6 +16,9 @@
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Renderer.h"
 #include "game/vehicles/kadrel/Kadrel_CarEvents.h"
 
 class Kadrel_Settings;
@@ -124,6 +127,10 @@ public:
     bool autoCreateEngineOffSounds = true;
     float minEngineSoundPitch = 0.75f, maxEngineSoundPitch = 1.75f;
     float minEngineSoundVolume = 0.05f, maxEngineSoundVolume = 0.85f;
+    std::shared_ptr<eng::AudioClip> engineClipHigh, engineClipMed, engineClipLow, engineClipIdle, engineClipHighOff,
+        engineClipMedOff, engineClipLowOff;
+    eng::Handle<eng::AudioSource> engineSoundHigh, engineSoundMed, engineSoundLow, engineSoundIdle, engineSoundHighOff,
+        engineSoundMedOff, engineSoundLowOff, reversingSound, windSound, brakeSound;
 
     // --- inputs
     float gasInput = 0;        ///< 0..1
@@ -148,12 +155,26 @@ public:
     IndicatorsOn indicatorsOn = IndicatorsOn::Off;
     float indicatorTimer = 0;
 
-    // --- damage settings
+    // --- damage
+    struct originalMeshVerts {
+        std::vector<eng::Vector3> meshVerts;  ///< vertex positions as loaded
+    };
     bool useDamage = true;
-    float damageRadius = 0.5f;
-    float maximumDamage = 0.1f;
-    float minimumCollisionForce = 5;  ///< m/s of relative speed
+    std::vector<originalMeshVerts> originalMeshData;
+    std::vector<eng::Handle<eng::MeshFilter>> deformableMeshFilters;  ///< filled at creation when empty
+    int damageFilter = ~0;                   ///< layers whose hits dent the car
+    float randomizeVertices = 1;             ///< strength of the per-vertex jitter
+    float damageRadius = 0.5f;               ///< mesh-local units
+    float minimumVertDistanceForDamagedMesh = 0.002f;
+    bool repairNow = false;
+    bool repaired = true;
+    float maximumDamage = 0.1f;              ///< farthest a vertex may move (0 or less: no limit)
+    float minimumCollisionForce = 5;         ///< m/s of relative speed
     float damageMultiplier = 1;
+    int maximumContactSparkle = 5;
+    std::vector<eng::Handle<eng::ParticleSystem>> contactSparkeList;
+    eng::Vector3 localVector;                ///< the last denting impact in the car's axes, scaled
+    eng::Quaternion rot{0, 0, 0, 1};         ///< applied to every dent offset
 
     // --- dynamics
     eng::Vector3 localVelocity;
@@ -237,6 +258,39 @@ public:
     float SteerAngleAt(float kmh) const;
     /// One axle's anti-roll push (N): f = (travel left - travel right) x k.
     static float AntiRollForce(float travelLeft, float travelRight, float k) { return (travelLeft - travelRight) * k; }
+
+    /// The car's audio sources under "All Audio Sources" (engine loops by audioType, idle, reverse, wind, brake).
+    void SoundsInitialize();
+    /// Engine loop volumes and pitch (each physics step, after the engine).
+    void EngineSounds(float dt);
+    /// Wind and brake (each frame).
+    void Sounds();
+    /// Finds the deformable meshes (all but the wheels'), keeps their vertices, makes the sparkles.
+    void DamageInit();
+    void LoadOriginalMeshData();
+    /// Eases a requested repair out (each frame while useDamage).
+    void Damage(float dt);
+    /// Dents one mesh around every contact point of the collision.
+    void DeformMesh(eng::Mesh& mesh, const originalMeshVerts& original, const eng::Collision& collision, float cos,
+                    eng::Transform* meshTransform, const eng::Quaternion& rot);
+    void CollisionParticles(const eng::Vector3& contactPoint);
+
+    /// Volumes of the engine loops and their off-throttle twins for one reading.
+    struct EngineSoundMix {
+        float high = 0, med = 0, low = 0;        ///< on-throttle loops
+        float highOff = 0, medOff = 0, lowOff = 0;  ///< muffled twins
+        float idle = 0;
+    };
+    /// Band levels cross-faded by the throttle `gas` (0..1); V = the loudest volume.
+    static EngineSoundMix EngineSoundLevels(float rpm, float maxRpm, float gas, AudioType type, float maxVolume,
+                                            bool engineRunning);
+    /// Pitch target of the engine loops (a fixed 7000 rpm spans the range).
+    static float EnginePitchTarget(float rpm, float minPitch, float maxPitch);
+    /// Wind volume at a speed (km/h).
+    static float WindVolume(float kmh, float maxWindVolume);
+    /// Brake volume from the two front brake torques and the front-left wheel's rpm; 0 unless forwards.
+    static float BrakeVolume(int direction, float frontLeftBrake, float frontRightBrake, float brakeTorque,
+                             float frontLeftRpm, float maxBrakeVolume);
 
 private:
     eng::Routine StartEngineRoutine();

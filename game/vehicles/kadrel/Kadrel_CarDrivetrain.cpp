@@ -105,6 +105,7 @@ void Kadrel_CarControllerV3::FixedUpdate() {
     // 3. Gears, engine, box and clutch, bars, drift.
     GearSpeedsAndCurves();
     Engine(dt);
+    EngineSounds(dt);
     if (canControl) {
         GearBox();
         Clutch(dt);

@@ -52,6 +52,7 @@ void Kadrel_Settings::Describe(eng::AssetBuilder<Kadrel_Settings>& b) {
         .Field("KadrelLayer", &Kadrel_Settings::KadrelLayer)
         .Field("dontUseAnyParticleEffects", &Kadrel_Settings::dontUseAnyParticleEffects)
         .Field("dontUseChassisJoint", &Kadrel_Settings::dontUseChassisJoint)
+        .Field("exhaustFlameClips", &Kadrel_Settings::exhaustFlameClips)
         .Field("useSharedAudioSources", &Kadrel_Settings::useSharedAudioSources)
         .Field("maxGearShiftingSoundVolume", &Kadrel_Settings::maxGearShiftingSoundVolume)
         .Field("maxCrashSoundVolume", &Kadrel_Settings::maxCrashSoundVolume)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Asset.h"
 #include "engine/input/KeyCode.h"
 
@@ -66,6 +67,7 @@ public:
     /// Set: the chassis leans by itself instead of hanging on a joint.
     bool dontUseChassisJoint = true;
 
+    std::vector<std::shared_ptr<eng::AudioClip>> exhaustFlameClips;  ///< one is drawn for each flame
     bool useSharedAudioSources = true;
     float maxGearShiftingSoundVolume = 0.25f;
     float maxCrashSoundVolume = 1;

@@ -4,15 +4,19 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Mathf.h"
 #include "game/vehicles/kadrel/Kadrel_CarControllerV3.h"
+#include "game/vehicles/kadrel/Kadrel_CreateAudioSource.h"
 #include "game/vehicles/kadrel/Kadrel_GroundMaterials.h"
 #include "game/vehicles/kadrel/Kadrel_Settings.h"
 
 ENG_COMPONENT(Kadrel_WheelCollider, eng::Behaviour);
 
 using eng::Mathf;
+using eng::Vector3;
 
 namespace {
 constexpr float Clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -47,9 +51,58 @@ void Kadrel_WheelCollider::Awake() {
     }
 }
 
+void Kadrel_WheelCollider::BehaviorFriction(int type, eng::WheelFrictionCurve& f, eng::WheelFrictionCurve& s, float& point) {
+    using B = Kadrel_Settings::BehaviorType;
+    auto set = [](eng::WheelFrictionCurve& c, float es, float ev, float as, float av) {
+        c.extremumSlip = es, c.extremumValue = ev, c.asymptoteSlip = as, c.asymptoteValue = av;
+    };
+    switch (static_cast<B>(type)) {
+        case B::Default: set(f, 0.2f, 1, 0.8f, 0.75f), set(s, 0.25f, 1, 0.5f, 0.75f), point = Clampf(point, 0, 1); break;
+        case B::Racing: set(f, 0.2f, 1, 0.8f, 0.75f), set(s, 0.3f, 1, 0.25f, 0.75f), point = Clampf(point, 0.25f, 1); break;
+        case B::SemiArcade:
+        case B::Fun: set(f, 0.2f, 2, 2, 2), set(s, 0.25f, 2, 2, 2), point = Clampf(point, 0.35f, 1); break;
+        case B::Drift: set(f, 0.3f, 1, 0.8f, 1), set(s, 0.3f, 1, 0.5f, 1), point = Clampf(point, 0.1f, 1); break;
+        case B::Custom: break;
+    }
+}
+
+float Kadrel_WheelCollider::ModelCompressionTarget(bool grounded, float d, float radius, float travel) {
+    if (!grounded) return travel;
+    return travel > 0 ? 1 - (d - radius) / travel : 1;
+}
+
 void Kadrel_WheelCollider::Start() {
     // No terrain of ours carries texture layers yet, so the terrain rule of the ground table is
     // never used (terrain_ stays null).
+    auto* car = carController.get();
+    auto* wc = wheelCollider.get();
+    auto* settings = Kadrel_Settings::Instance();
+    if (!car || !wc) return;
+    // Wheel mass from the body.
+    if (auto* rb = rigid.get(); rb && settings->useFixedWheelColliders) wc->mass = rb->mass / 20;
+    // Friction presets.
+    BehaviorFriction(static_cast<int>(settings->behaviorType), forwardFrictionCurve, sidewaysFrictionCurve,
+                     wc->forceAppPointDistance);
+    wc->forwardFriction = forwardFrictionCurve;
+    wc->sidewaysFriction = sidewaysFrictionCurve;
+    // The scene's one skid-mark manager.
+    if (!skidmarks) skidmarks = eng::GameObject::FindObjectOfType<Kadrel_Skidmarks>();
+    // The skid source: shared by the car's wheels, or one per wheel at its position.
+    if (settings->useSharedAudioSources)
+        if (auto* t = car->transform()->Find("All Audio Sources/Skid Sound AudioSource"))
+            audioSource = t->gameObject()->GetComponent<eng::AudioSource>();
+    if (!audioSource) {
+        audioSource = Kadrel_CreateAudioSource::NewAudioSource(car->gameObject(), "Skid Sound AudioSource", 5, 50, 0,
+                                                              audioClip, true, true, false);
+        if (!settings->useSharedAudioSources)
+            if (auto* s = audioSource.get()) s->transform()->SetPosition(transform()->position());
+    }
+    if (settings->behaviorType == Kadrel_Settings::BehaviorType::Drift &&
+        car->_wheelTypeChoise == Kadrel_CarControllerV3::WheelType::FWD) {
+        eng::Log::Warning("Current behavior mode is ''Drift'', but your vehicle named " + car->gameObject()->name() +
+                          " was FWD. You have to use RWD, AWD, or BIASED to rear wheels. Setting it to *RWD* now. ");
+        car->_wheelTypeChoise = Kadrel_CarControllerV3::WheelType::RWD;
+    }
 }
 
 void Kadrel_WheelCollider::Update() {
@@ -57,6 +110,22 @@ void Kadrel_WheelCollider::Update() {
     auto* wc = wheelCollider.get();
     if (!car || !wc || !car->isActiveAndEnabled() || car->isSleeping) return;
     volando = wc->isGrounded() ? 0 : 1;
+    WheelAlign(eng::Time::deltaTime());
+}
+
+void Kadrel_WheelCollider::WheelAlign(float dt) {
+    auto* wc = wheelCollider.get();
+    eng::WheelHit hit;
+    bool grounded = wc->GetGroundHit(hit);
+    const Vector3 up = transform()->up(), at = transform()->position();
+    float d = grounded ? Vector3::Dot(at - hit.point, up) : 0;
+    float target = ModelCompressionTarget(grounded, d, wc->radius * transform()->lossyScale().y, wc->suspensionDistance);
+    compression += (target - compression) * Mathf::Clamp01(50 * dt);
+    auto* model = wheelModel.get();
+    if (!model) return;
+    model->SetPosition(at + up * ((compression - 1) * wc->suspensionDistance));
+    wheelRotation = std::fmod(wheelRotation + wc->rpm() * 6 * dt, 360.0f);
+    model->SetRotation(transform()->rotation() * eng::Quaternion::Euler(wheelRotation, wc->steerAngle, transform()->rotation().z));
 }
 
 bool Kadrel_WheelCollider::isFront() const {
@@ -198,7 +267,71 @@ void Kadrel_WheelCollider::Step(float dt) {
         }
     }
 
-    if (!car->isSleeping) Friction();
+    if (!car->isSleeping) {
+        Friction();
+        SkidMarks(dt);
+        Audio();
+    }
+}
+
+bool Kadrel_WheelCollider::isSkidding() const {
+    auto* car = carController.get();
+    if (!car) return false;
+    for (auto& h : car->allWheelColliders)
+        if (auto* w = h.get(); w && w->totalSlip > startSlipValue) return true;
+    return false;
+}
+
+void Kadrel_WheelCollider::SkidSoundLevel(float slip, float start, float bodySpeed, float& volume, float& pitch) {
+    volume = 0, pitch = 1;
+    if (!(slip > start) || !(bodySpeed > 1)) return;
+    volume = Mathf::Clamp01(slip);
+    pitch = 1 - 0.2f * Mathf::Clamp01(volume);
+}
+
+void Kadrel_WheelCollider::SkidMarks(float dt) {
+    auto* wc = wheelCollider.get();
+    auto* rb = rigid.get();
+    eng::WheelHit hit;
+    if (!wc->GetGroundHit(hit)) hit = {};
+    wheelSlipAmountForward = std::abs(hit.forwardSlip);
+    wheelSlipAmountSideways = std::abs(hit.sidewaysSlip);
+    const float raw = wheelSlipAmountForward + wheelSlipAmountSideways;
+    totalSlip += (raw - totalSlip) * Mathf::Clamp01(3 * dt);
+    auto* marks = skidmarks.get();
+    if (!marks || !rb) return;
+    Vector3 v = rb->velocity();
+    if (raw > startSlipValue && v.magnitude() > 1)
+        lastSkidmark = marks->AddSkidMark(hit.point + v * (2 * dt), hit.normal, totalSlip, lastSkidmark);
+    else
+        lastSkidmark = -1;
+}
+
+void Kadrel_WheelCollider::Audio() {
+    auto* car = carController.get();
+    auto* src = audioSource.get();
+    auto* rb = rigid.get();
+    if (!src || !rb) return;
+    src->SetEnabled(car->speed >= 35);
+    // With one shared skid source for the car, the wheel sliding hardest drives it (as written it
+    // was only ever silenced).
+    if (Kadrel_Settings::Instance()->useSharedAudioSources) {
+        const Kadrel_WheelCollider* most = this;
+        for (auto& h : car->allWheelColliders)
+            if (auto* w = h.get(); w && w->totalSlip > most->totalSlip) most = w;
+        if (most != this) return;
+    }
+    float volume, pitch;
+    SkidSoundLevel(totalSlip, startSlipValue, rb->velocity().magnitude(), volume, pitch);
+    if (totalSlip > startSlipValue) {
+        if (audioClip && src->clip != audioClip) src->clip = audioClip;
+        if (src->clip && !src->isPlaying()) src->Play();
+        src->volume = volume;
+        src->pitch = pitch;
+    } else {
+        src->volume = 0;
+        if (src->isPlaying()) src->Stop();
+    }
 }
 
 void Kadrel_WheelCollider::Friction() {
@@ -212,9 +345,6 @@ void Kadrel_WheelCollider::Friction() {
     groundIndex = table->GetGroundMaterialIndex(grounded, tag, terrain_, pos.x, pos.z);
     const auto& m = table->frictions[groundIndex];
 
-    wheelSlipAmountForward = grounded ? hit.forwardSlip : 0;
-    wheelSlipAmountSideways = grounded ? hit.sidewaysSlip : 0;
-    totalSlip = std::abs(wheelSlipAmountForward) + std::abs(wheelSlipAmountSideways);
 
     eng::WheelFrictionCurve fwd = forwardFrictionCurve, side = sidewaysFrictionCurve;
     if (Kadrel_Settings::Instance()->behaviorType == Kadrel_Settings::BehaviorType::Drift) DriftCurves(fwd, side);
@@ -234,7 +364,9 @@ void Kadrel_WheelCollider::DriftCurves(eng::WheelFrictionCurve& fwd, eng::WheelF
     auto* rb = rigid.get();
     if (!rb) return;
     float sideways = car->transform()->InverseTransformDirection(rb->velocity()).x;
-    float d = sideways * sideways / 10 + 0.5f * wheelSlipAmountForward * wheelSlipAmountForward;
+    eng::WheelHit hit;
+    float fs = wheelCollider && wheelCollider->GetGroundHit(hit) ? hit.forwardSlip : 0;
+    float d = sideways * sideways / 10 + 0.5f * fs * fs;
     // The lower bound wins when it is above the upper one.
     auto range = [](float v, float a, float b) { return std::max(a, std::min(v, b)); };
     if (isFront()) {

@@ -10,6 +10,8 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/audio/AudioSource.h"
+#include "game/vehicles/kadrel/Kadrel_Skidmarks.h"
 
 class Kadrel_CarControllerV3;
 struct Kadrel_TerrainAlphamap;
@@ -39,7 +41,24 @@ public:
     /// The present ground's particles should emit (the particle system itself comes with the wheel set-up).
     bool groundParticlesEmitting = false;
 
+    float compression = 0;    ///< smoothed suspension state of the model
+    float wheelRotation = 0;  ///< degrees, the model's spin
+
+    eng::Handle<Kadrel_Skidmarks> skidmarks;    ///< the scene's manager, found or made at start
+    eng::Handle<eng::AudioSource> audioSource;  ///< skid and rolling sound
+    std::shared_ptr<eng::AudioClip> audioClip;  ///< the present ground's rolling sound
+
     static void Describe(eng::TypeBuilder<Kadrel_WheelCollider>& t);
+    /// Some wheel of the car slides past this wheel's startSlipValue.
+    bool isSkidding() const;
+    /// The skid sound of a wheel: volume clamp01(slip) and pitch 1 - 0.2 x volume while sliding past
+    /// the start slip at more than 1 m/s; silent otherwise.
+    static void SkidSoundLevel(float totalSlip, float startSlip, float bodySpeed, float& volume, float& pitch);
+    /// The model's compression target: on the ground 1 - (d - radius) / travel, in the air the travel itself.
+    static float ModelCompressionTarget(bool grounded, float d, float radius, float suspensionDistance);
+    /// The friction curves and force-point range a behaviour type gives every wheel at start.
+    static void BehaviorFriction(int behaviorType, eng::WheelFrictionCurve& fwd, eng::WheelFrictionCurve& side,
+                                 float& forceAppPointDistance);
     void Awake() override;
     void Start() override;
     /// Keeps `volando` current while the car is enabled and not at rest.
@@ -67,6 +86,9 @@ public:
     bool isRear() const;
 
 private:
+    void WheelAlign(float dt);
+    void SkidMarks(float dt);
+    void Audio();
     void Friction();
     void DriftCurves(eng::WheelFrictionCurve& fwd, eng::WheelFrictionCurve& side);
     const Kadrel_TerrainAlphamap* terrain_ = nullptr;
