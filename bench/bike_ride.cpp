@@ -1,11 +1,15 @@
 // The riding base scene with the city, the bike ridden by a script for 60 s of game time
-// (throttle, curves, a wheelie, braking, the hand brake and reverse): game seconds per wall second
+// (throttle, curves, a wheelie, braking, the hand brake and reverse) round the streets of two city
+// blocks; the second variant holds the old route's long right bend at full speed from the spawn,
+// which runs into the corner block at 6.7 s and leaves the rider lying there (the reset waits for
+// the player): the cost of a ragdoll on the road. Game seconds per wall second
 // of the whole scene, the cost of the physics-step callbacks of the scene's behaviours, and the
 // cost of the physics step itself (wheels, the Bullet step, contact and trigger callbacks). Each
 // figure is the median of five rides, with the range: one ride on a busy machine can lose a third.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +25,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/math/Mathf.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneManager.h"
@@ -120,8 +126,31 @@ std::string ContentRoot() {
     return "content";
 }
 
-/// What the rider does at game time t.
-void Script(float t) {
+/// Round two city blocks from the avenue x = 170 the way a player steers: at each corner in town
+/// speed, on the straights up to `fast`.
+struct Circuit {
+    std::vector<std::array<float, 2>> corners{{170, 90}, {450, 90}, {450, -150}, {170, -150}};
+    size_t next = 0;
+    /// Steering toward the next corner, and the speed (m/s) to keep there.
+    std::array<float, 2> Drive(const Transform& t, float fast) {
+        Vector3 p = t.position();
+        auto c = corners[next];
+        float dist = std::hypot(c[0] - p.x, c[1] - p.z);
+        if (dist < 14) {
+            next = (next + 1) % corners.size();
+            c = corners[next];
+            dist = std::hypot(c[0] - p.x, c[1] - p.z);
+        }
+        float heading = std::atan2(c[0] - p.x, c[1] - p.z) * Mathf::Rad2Deg;
+        float err = Mathf::DeltaAngle(t.eulerAngles().y, heading);
+        float wanted = std::fabs(err) > 25 || dist < 45 ? 8.0f : fast;
+        return {std::clamp(err / 25, -1.0f, 1.0f), wanted};
+    }
+};
+
+/// What the rider does at game time t: on `circuit` the steering follows the streets and the
+/// throttle eases off for the corners; without it, the old route's fixed inputs.
+void Script(float t, Circuit* circuit, const Transform& bike, float speed) {
     float vertical = 1, horizontal = 0;
     bool wheelie = false, handBrake = false;
     if (t > 5 && t < 8) horizontal = 0.3f;
@@ -130,6 +159,12 @@ void Script(float t) {
     if (t >= 22 && t < 40) horizontal = 0.4f * std::sin(t);
     if (t >= 40 && t < 45) handBrake = true, vertical = 0;
     if (t >= 52) vertical = -1;  // stop, then back up
+    if (circuit) {
+        auto [steer, wanted] = circuit->Drive(bike, 30);
+        // The weave and the bend ride on top of the street's line; reversing steers nothing.
+        horizontal = t >= 52 ? 0 : std::clamp(steer + 0.5f * horizontal, -1.0f, 1.0f);
+        if (vertical > 0 && speed > wanted) vertical = speed > wanted + 3 ? -0.5f : 0;
+    }
     Input::SetScriptedAxis("Vertical", vertical);
     Input::SetScriptedAxis("Horizontal", horizontal);
     Input::SetScriptedKey(KeyCode::X, wheelie);
@@ -187,12 +222,14 @@ void BM_BikeRide60s(benchmark::State& state) {
         PhysicsClock::steps = 0;
         double t0 = Time::time();
         crashFrames = 0;
+        Circuit circuit;
+        Circuit* route = state.range(0) == 0 ? &circuit : nullptr;
         state.ResumeTiming();
 
         auto wall0 = Clock::now();
         double cpu0 = ThreadCpuSeconds();
         for (int frame = 0; frame < 60 * 30; ++frame) {
-            Script(static_cast<float>(Time::time() - t0));
+            Script(static_cast<float>(Time::time() - t0), route, *bike->transform(), control->myRigidbody->velocity().magnitude());
             Runtime::Tick(1.0f / 30);
             topKmh = std::max(topKmh, static_cast<double>(control->kmHora));
             if (control->crash && crashFrames++ == 0)
@@ -220,6 +257,7 @@ void BM_BikeRide60s(benchmark::State& state) {
     state.counters["physics_step_us"] = physicsMicros.Median();
     state.counters["top_kmh"] = topKmh;
     state.counters["rider_us_per_frame"] = riderMicros.Median();
+    std::printf("bike ride (%s):\n", state.range(0) == 0 ? "round the blocks" : "into the corner block, the rider left lying");
     std::printf("bike ride: %.0f game seconds per wall second (%.0f..%.0f over %zu rides; %.0f per second of this "
                 "thread's CPU time: the figure to trust on a busy machine)\n",
                 gamePerWall.Median(), gamePerWall.Min(), gamePerWall.Max(), gamePerWall.v.size(), gamePerCpu.Median());
@@ -230,7 +268,7 @@ void BM_BikeRide60s(benchmark::State& state) {
     std::printf("bike ride: the rider (frame update, animator, IK pass and solve, late update) %.2f us a frame (median)\n",
                 riderMicros.Median());
 }
-BENCHMARK(BM_BikeRide60s)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BikeRide60s)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

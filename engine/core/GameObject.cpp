@@ -118,31 +118,48 @@ void GameObject::SetActive(bool on) {
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = activeSelf_ && parentActive && !destroyRequested_;
     if (now == activeInHierarchy_) return;
-    activeInHierarchy_ = now;
+    if (now) {
+        // The whole subtree turns active first, then Awake/OnEnable run from the top down: a
+        // parent's Awake finds its children active.
+        std::vector<Handle<GameObject>> woken;
+        std::function<void(GameObject*)> mark = [&](GameObject* g) {
+            g->activeInHierarchy_ = true;
+            for (auto& c : g->components_)
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
+            woken.emplace_back(g);
+            for (auto* k : g->transform_->children_) {
+                GameObject* kid = k->gameObject();
+                if (kid->activeSelf_ && !kid->destroyRequested_ && !kid->activeInHierarchy_) mark(kid);
+            }
+        };
+        mark(this);
+        for (auto& g : woken) {
+            if (!g || !g->activeInHierarchy_) continue;
+            // Snapshot: callbacks may add components or children.
+            std::vector<Handle<Behaviour>> bs;
+            for (auto& c : g->components_)
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.emplace_back(b);
+            for (auto& h : bs)
+                if (h && g && g->activeInHierarchy_) Runtime::ActivateBehaviour(h.get());
+        }
+        return;
+    }
+    activeInHierarchy_ = false;
     for (auto& c : components_)
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshActive();
     Handle<GameObject> self(this);
-    if (now) {
-        // Snapshot: callbacks may add components or children.
-        std::vector<Handle<Behaviour>> bs;
-        for (auto& c : components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.emplace_back(b);
-        for (auto& h : bs)
-            if (h && activeInHierarchy_) Runtime::ActivateBehaviour(h.get());
-    } else {
-        std::vector<Handle<Behaviour>> bs;
-        for (auto& c : components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.emplace_back(b);
-        for (auto& h : bs)
-            if (h) {
-                Runtime::DeactivateBehaviour(h.get());
-                Routines::StopAll(h.get());
-            }
-    }
+    std::vector<Handle<Behaviour>> bs;
+    for (auto& c : components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) bs.emplace_back(b);
+    for (auto& h : bs)
+        if (h) {
+            Runtime::DeactivateBehaviour(h.get());
+            Routines::StopAll(h.get());
+        }
     if (!self) return;
     std::vector<Handle<Transform>> kids(transform_->children_.begin(), transform_->children_.end());
     for (auto& k : kids)
-        if (k && self) k->gameObject()->UpdateActiveInHierarchy(activeInHierarchy_);
+        if (k && self) k->gameObject()->UpdateActiveInHierarchy(false);
 }
 
 namespace {

@@ -21,15 +21,6 @@ ENG_COMPONENT(BikeControl, eng::Behaviour);
 
 namespace {
 
-/// Emission on or off for a system and every system below it; switching on also plays it.
-void SetEmitting(GameObject* go, bool on) {
-    if (!go) return;
-    for (auto* ps : go->GetComponentsInChildren<ParticleSystem>(true)) {
-        ps->emissionEnabled = on;
-        if (on && !ps->isPlaying()) ps->Play();
-    }
-}
-
 void StopEmitting(ParticleSystem* ps) {
     if (!ps) return;
     for (auto* p : ps->gameObject()->GetComponentsInChildren<ParticleSystem>(true))
@@ -522,7 +513,21 @@ void BikeControl::GroundContact(int index, WheelComponent& w, float dt) {
 }
 
 void BikeControl::SetEmittingIndex(int index, bool on) {
-    if (index >= 0 && index < static_cast<int>(Particle.size())) SetEmitting(Particle[index].get(), on);
+    if (index < 0 || index >= static_cast<int>(Particle.size())) return;
+    GameObject* go = Particle[index].get();
+    if (!go) return;
+    // The systems under a skid-effect object are looked up once per object, not every step.
+    ParticleCache& cache = particleCache_[index];
+    if (cache.of.get() != go) {
+        cache.of = Handle<GameObject>(go);
+        cache.systems.clear();
+        for (auto* ps : go->GetComponentsInChildren<ParticleSystem>(true)) cache.systems.emplace_back(ps);
+    }
+    for (auto& h : cache.systems)
+        if (ParticleSystem* ps = h.get()) {
+            ps->emissionEnabled = on;
+            if (on && !ps->isPlaying()) ps->Play();
+        }
 }
 
 void BikeControl::SkidEffects(int index, WheelComponent& w, WheelCollider* c, float dt) {
@@ -560,17 +565,17 @@ void BikeControl::SkidEffects(int index, WheelComponent& w, WheelCollider* c, fl
         if (source && source->clip && !source->isPlaying()) source->Play();
     };
     if (groundFlag && speed > 5 && !brake) {
-        SetEmitting(particle, true);
+        SetEmittingIndex(index, true);
         if (source) source->volume = 0.5f;
         play();
     } else if ((brake || lateral > 0.6f) && speed > 1) {
         if (accel < 0 || w.drive) {
             play();
-            SetEmitting(particle, true);
+            SetEmittingIndex(index, true);
             if (source) source->volume = Mathf::Clamp01(speed / 60);
         }
     } else if (!burnout) {
-        SetEmitting(particle, false);
+        SetEmittingIndex(index, false);
         if (source) source->volume = Mathf::Lerp(source->volume, 0, Mathf::Clamp01(10 * dt));
     }
 }

@@ -270,7 +270,13 @@ private:
     void SkidEffects(int index, WheelComponent& w, eng::WheelCollider* c, float dt);
     void WheelPassTwo(WheelComponent& w, float baseTorque);
     void UpdateSparks(float dt);
+    /// Emission on or off for a skid-effect object and every system below it; on also plays it.
     void SetEmittingIndex(int index, bool on);
+    struct ParticleCache {
+        eng::Handle<eng::GameObject> of;
+        std::vector<eng::Handle<eng::ParticleSystem>> systems;
+    };
+    std::array<ParticleCache, 4> particleCache_;
     float bikePowerNow() const { return bikeSetting.bikePower; }
     void UpdateBrakeEmission(float dt);
     void ChaseHeight(float dt);

@@ -2,6 +2,8 @@
 // animator feed, the IK on grips and pegs, the crash with its ragdoll fall and the reset.
 #include <cstdlib>
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
 #include "BikeFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/Resources.h"
@@ -221,6 +223,29 @@ TEST_F(RiderTest, TheFallImpulseComesOncePerFall) {
         EXPECT_GT(ragdoll->rigidbodiesDelRagdoll[i]->transform()->position().y, 0) << ragdoll->rigidbodiesDelRagdoll[i]->gameObject()->name();
     EXPECT_GT(pelvis->transform()->position().z, 5);
     EXPECT_EQ(rider->crash, 1);
+}
+
+// Open: the parts settle to a few cm/s but their stillness timers keep restarting within a second,
+// so the island never sleeps; enable once it does.
+TEST_F(RiderTest, DISABLED_AThrownRiderSettlesAndSleepsOnTheRoad) {
+    // A rider left lying (the reset waits for the player) must cost the physics step nothing.
+    BikeAnimation* rider = Spawn(0, 0);
+    Hold(60, 0.5f);
+    control_->Crash(150);
+    Seconds(8);
+    ASSERT_TRUE(rider->ragdollActive);
+    auto& parts = rider->currentDriverObject()->GetComponent<RagdollInertia>()->rigidbodiesDelRagdoll;
+    ASSERT_EQ(parts.size(), 11u);
+    int awake = 0;
+    std::string names;
+    for (auto& h : parts)
+        if (!h->IsSleeping()) {
+            ++awake;
+            names += h->gameObject()->name() + " (" + std::to_string(h->velocity().magnitude()) + " m/s, " +
+                     std::to_string(h->angularVelocity().magnitude()) + " rad/s, still for " + std::to_string(h->bt()->getDeactivationTime()) + " s) ";
+        }
+    EXPECT_EQ(awake, 0) << names;
+    for (auto& h : parts) EXPECT_GT(h->transform()->position().y, -0.05f) << h->gameObject()->name() << " sank into the road";
 }
 
 TEST_F(RiderTest, ResetBikePutsRiderAndBikeBackAndRaisesRiderResetOnce) {

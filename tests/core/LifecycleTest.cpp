@@ -44,6 +44,20 @@ public:
 };
 ENG_COMPONENT(Early, Behaviour);
 
+// Looks its child up at creation the way game code does: by name, active objects only.
+class ChildFinder : public Behaviour {
+public:
+    GameObject* foundInAwake = nullptr;
+    GameObject* foundInOnEnable = nullptr;
+    int childComponentsInAwake = -1;
+    void Awake() override {
+        foundInAwake = GameObject::Find("Built/Part");
+        childComponentsInAwake = static_cast<int>(gameObject()->GetComponentsInChildren<Recorder>().size());
+    }
+    void OnEnable() override { foundInOnEnable = GameObject::Find("Part"); }
+};
+ENG_COMPONENT(ChildFinder, Behaviour);
+
 int Count(const std::string& prefix) {
     int n = 0;
     for (auto& c : g_calls)
@@ -179,6 +193,28 @@ TEST_F(Lifecycle, DeactivationCallsOnDisableForTheWholeHierarchy) {
     EXPECT_TRUE(root->transform()->GetChild(0)->gameObject()->activeSelf());
     Frame();
     EXPECT_EQ(Count("Update"), 0);
+}
+
+TEST_F(Lifecycle, ActivationMakesTheWholeHierarchyActiveBeforeTheParentAwakes) {
+    // Built in code while inactive, then switched on: the parent's creation-time lookups see its children.
+    auto* root = GameObject::Create("Built");
+    root->SetActive(false);
+    auto* finder = root->AddComponent<ChildFinder>();
+    auto* part = GameObject::Create("Part");
+    part->transform()->SetParent(root->transform(), false);
+    part->AddComponent<Recorder>()->label = "part";
+    auto* inactiveKid = GameObject::Create("Off");
+    inactiveKid->transform()->SetParent(root->transform(), false);
+    inactiveKid->SetActive(false);
+    root->SetActive(true);
+    EXPECT_EQ(finder->foundInAwake, part);
+    EXPECT_EQ(finder->foundInOnEnable, part);
+    EXPECT_EQ(finder->childComponentsInAwake, 1);
+    EXPECT_FALSE(inactiveKid->activeInHierarchy()) << "a child switched off itself stays off";
+    // Callbacks still run from the top down.
+    Frame();
+    EXPECT_EQ(Count("Awake part"), 1);
+    EXPECT_EQ(Count("OnEnable part"), 1);
 }
 
 TEST_F(Lifecycle, LookupsByNamePathTagAndType) {

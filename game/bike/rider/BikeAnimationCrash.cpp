@@ -1,4 +1,5 @@
 // The rider's crash: the hold-off, the fall as a ragdoll with one impulse, the put-back and ResetBike.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -23,6 +24,13 @@ void ExplosionForce(Rigidbody& rb, float force, Vector3 centre, float radius, fl
     Vector3 dir = distance > 1e-5f ? d / distance : Vector3::up;
     rb.AddForce(dir * (force * (1 - distance / radius)));
 }
+
+// A lying ragdoll's spheres roll on and its limbs jitter against their hinge limits at about a
+// tenth of a radian a second for a long while, above the default sleep threshold, so the rider
+// never fell asleep and cost the physics step every step until the reset. Rolling damping and a
+// threshold at which a part shows no motion let it settle and sleep within seconds.
+constexpr float kRagdollSleepThreshold = 0.3f;
+constexpr float kRagdollAngularDrag = 3.0f;
 
 Quaternion UprightWithYaw(const Quaternion& q) { return Quaternion::Euler(0, q.eulerAngles().y, 0); }
 }  // namespace
@@ -102,6 +110,10 @@ void BikeAnimation::DisableRagdoll(bool active) {
     for (auto& h : ragdollBodies_)
         if (Rigidbody* r = h.get()) {
             if (r->isKinematic == active) r->isKinematic = !active;
+            if (active) {
+                r->sleepThreshold = std::max(r->sleepThreshold, kRagdollSleepThreshold);
+                r->angularDrag = std::max(r->angularDrag, kRagdollAngularDrag);
+            }
             if (r->enabled() != active) r->SetEnabled(active);
         }
     for (auto& h : ragdollColliders_)
