@@ -454,7 +454,8 @@ void AddToRiding(std::vector<OJson>& roots) {
     AddComp(selector, Comp("DesafioSelector", {{"demo", Ref(kDemo, "Kadrel_Demo")}, {"createScript", Ref(9000101, "CreateRaces")}}));
     roots.push_back(std::move(selector));
     // The finish panel's scene-bound buttons: retry, the ladder steps and the way to the menu.
-    auto bind = [&manager](std::string_view button, int target, const char* component, const char* method, OJson arg = nullptr) {
+    // Found afresh: the roots pushed above may have moved the manager.
+    auto bind = [&roots](std::string_view button, int target, const char* component, const char* method, OJson arg = nullptr) {
         std::function<bool(OJson&)> walk = [&](OJson& o) {
             if (o.value("name", "") == button) {
                 for (auto& c : o["components"])
@@ -470,7 +471,7 @@ void AddToRiding(std::vector<OJson>& roots) {
                     if (walk(ch)) return true;
             return false;
         };
-        if (!walk(manager)) throw std::logic_error("no HUD button " + std::string(button));
+        if (!walk(*FindRoot(roots, "THE MANAGER"))) throw std::logic_error("no HUD button " + std::string(button));
     };
     bind("ButtonRestart", kDemo, "Kadrel_Demo", "RestartScene");
     bind("ButtonReiniciarP", kDemo, "Kadrel_Demo", "RestartScene");
